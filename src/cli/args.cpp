@@ -1,0 +1,51 @@
+#include "args.h"
+
+namespace wd::cli {
+
+namespace {
+// Reads exactly n ASCII digits at pos; -1 when any is not a digit.
+int Digits(const QString& s, qsizetype pos, qsizetype n)
+{
+    int v = 0;
+    for (qsizetype i = pos; i < pos + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+} // namespace
+
+std::optional<Date> ParseDate(const QString& text)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    const int y = Digits(text, 0, 4), m = Digits(text, 5, 2), d = Digits(text, 8, 2);
+    if (y < 1 || m < 1 || d < 1 || !IsValidDate(y, unsigned(m), unsigned(d)))
+        return std::nullopt;
+    return MakeDate(y, unsigned(m), unsigned(d));
+}
+
+std::optional<YearMonth> ParseYearMonth(const QString& text)
+{
+    if (text.size() != 7 || text[4] != u'-')
+        return std::nullopt;
+    const int y = Digits(text, 0, 4), m = Digits(text, 5, 2);
+    if (y < 1 || m < 1 || m > 12)
+        return std::nullopt;
+    return YearMonth{y, unsigned(m)};
+}
+
+std::optional<Size> ParseSize(const QString& text)
+{
+    const qsizetype x = text.indexOf(u'x');
+    if (x < 1 || x > 5 || text.size() - x - 1 < 1 || text.size() - x - 1 > 5)
+        return std::nullopt;
+    const int w = Digits(text, 0, x), h = Digits(text, x + 1, text.size() - x - 1);
+    if (w < 1 || h < 1 || w > 16384 || h > 16384)
+        return std::nullopt;
+    return Size{w, h};
+}
+
+} // namespace wd::cli

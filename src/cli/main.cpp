@@ -1,0 +1,63 @@
+// wendeldag-cli: the calendar's rules, sheets and prints from the command line.
+#include "commands.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char* const kUsage =
+    "Gebruik: wendeldag-cli OPDRACHT [OPTIES]\n"
+    "\n"
+    "Opdrachten:\n"
+    "  days VAN TOT      rooster, weeknummer en feestdag per datum als CSV (datums JJJJ-MM-DD)\n"
+    "  render            een maandblad als PNG-afbeelding\n"
+    "  print             een afdruk in een van de zeven indelingen als PDF\n"
+    "  ics               de diensten van een ploeg als iCalendar-bestand\n"
+    "\n"
+    "  wendeldag-cli OPDRACHT --help toont de opties van een opdracht.\n";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (argc < 2 || command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    // Drawing needs a GUI application (fonts, images, printers) but never a screen.
+    const bool draws = command == "render" || command == "print";
+    if (draws && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app;
+    if (draws)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName("wendeldag-cli");
+
+    QStringList args = QCoreApplication::arguments().mid(1); // the subcommand and its arguments
+    if (command == "days")
+        return wd::cli::Days(args);
+    if (command == "render")
+        return wd::cli::Render(args);
+    if (command == "print")
+        return wd::cli::Print(args);
+    if (command == "ics")
+        return wd::cli::Ics(args);
+    return wd::cli::Fail(QStringLiteral("onbekende opdracht '%1' (zie wendeldag-cli --help)").arg(command));
+}
+
+namespace wd::cli {
+
+int Fail(const QString& message)
+{
+    std::fprintf(stderr, "wendeldag-cli: %s\n", message.toLocal8Bit().constData());
+    return 2;
+}
+
+} // namespace wd::cli

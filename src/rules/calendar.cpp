@@ -1,0 +1,101 @@
+#include "calendar.h"
+
+namespace wd {
+
+using namespace std::chrono;
+
+std::uint8_t WeekNumber(Date date)
+{
+    const year_month_day ymd{date};
+    const Date jan1 = sys_days{ymd.year() / January / 1};
+    const int wd = WeekdayNumber(jan1);
+    const int t = int((date - jan1).count());
+    int w = (t + wd - 1) / 7 + 1;
+    if (wd == 6) {
+        w = (w == 1) ? 53 : w - 1;
+    } else if (wd == 7) {
+        const bool prevLeap = (ymd.year() - years{1}).is_leap();
+        w = (w == 1) ? (prevLeap ? 53 : 52) : w - 1;
+    }
+    return std::uint8_t(w);
+}
+
+Date EasterSunday(int y)
+{
+    int m, n;
+    if (y <= 1699) { m = 22; n = 2; }
+    else if (y <= 1799) { m = 23; n = 3; }
+    else if (y <= 1899) { m = 23; n = 4; }
+    else if (y <= 2099) { m = 24; n = 5; }
+    else { m = 24; n = 6; }
+
+    const int a = y % 19, b = y % 4, c = y % 7;
+    const int d = (19 * a + m) % 30;
+    const int e = (2 * b + 4 * c + 6 * d + n) % 7;
+    if (d + e > 9) {
+        int day = d + e - 9;
+        if (d == 28 && a > 10 && day == 25)
+            day = 18;
+        if (day == 26)
+            day = 19;
+        return MakeDate(y, 4, unsigned(day));
+    }
+    return MakeDate(y, 3, unsigned(22 + d + e));
+}
+
+namespace {
+constexpr std::string_view kBeginSummer = "Begin zomertijd";
+constexpr std::string_view kEndSummer = "Einde zomertijd";
+constexpr std::string_view kBeginSummerEaster = "Begin zomertijd/ Pasen";
+constexpr std::string_view kEaster = "Pasen";
+constexpr std::string_view kAscension = "Hemelvaart";
+constexpr std::string_view kWhitsun = "Pinksteren";
+constexpr std::string_view kChristmas = "Kerstmis";
+constexpr std::string_view kNewYear = "Nieuwjaar";
+constexpr std::string_view kQueensDay = "Koninginnedag";
+constexpr std::string_view kKingsDay = "Koningsdag";
+} // namespace
+
+std::string_view SpecialDayLabel(Date date)
+{
+    const year_month_day ymd{date};
+    const int year = int(ymd.year());
+    const unsigned month = unsigned(ymd.month());
+    const unsigned day = unsigned(ymd.day());
+    const int wd = WeekdayNumber(date);
+    std::string_view label;
+
+    // Summer time starts and ends on the last Sunday of its month: a week later is another month.
+    const unsigned endMonth = year <= 1995 ? 9 : 10;
+    if (wd == 1 && (month == 3 || month == endMonth) && !IsValidDate(year, month, day + 7))
+        label = month == 3 ? kBeginSummer : kEndSummer;
+
+    if (year >= 1582 && year <= 2199) {
+        const Date e = EasterSunday(year);
+        if (date == e || date == e + days{1})
+            label = label.empty() ? kEaster : kBeginSummerEaster; // only "Begin zomertijd" can precede it
+        if (date == e + days{39})
+            label = kAscension;
+        if (date == e + days{49} || date == e + days{50})
+            label = kWhitsun;
+    }
+
+    if ((day == 25 || day == 26) && month == 12)
+        label = kChristmas;
+    if (day == 1 && month == 1)
+        label = kNewYear;
+
+    if (month == 4) {
+        if (year <= 2013) {
+            if ((day == 30 && wd != 1) || (day == 29 && wd == 7))
+                label = kQueensDay;
+        } else {
+            // King's Day: 27 April, moved to the 26th when the 27th is a Sunday.
+            if ((day == 27 && wd != 1) || (day == 26 && wd == 7))
+                label = kKingsDay;
+        }
+    }
+    return label;
+}
+
+} // namespace wd
