@@ -4,6 +4,10 @@
 
 #include <QColor>
 #include <QLocale>
+#include <QString>
+
+#include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -15,6 +19,7 @@ class QtCanvas final : public Canvas {
 public:
     // The font's pixels per inch is the painter device's logical resolution.
     explicit QtCanvas(QPainter& painter);
+    ~QtCanvas() override;
 
     void TextOut(int x, int y, std::string_view utf8) override;
     void TextRect(const Rect& r, int x, int y, std::string_view utf8) override;
@@ -27,7 +32,14 @@ public:
     QPainter& painter() { return painter_; }
 
 private:
+    struct FontEntry;
+    const FontEntry& Resolve();
+    int BaselineY(const FontEntry& fe, int y) const;
+    void DrawText(const FontEntry& fe, int x, int baseline, const QString& text);
+
     QPainter& painter_;
+    bool raster_ = false; // pixels (window, image): large text may come from the text cache
+    std::vector<std::unique_ptr<FontEntry>> fonts_;
 };
 
 } // namespace wd

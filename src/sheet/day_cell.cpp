@@ -1,0 +1,109 @@
+// One date of the month sheet: day number, label, the three shifts and the cell's lines.
+#include "sheet.h"
+
+#include "rules/calendar.h"
+
+#include <string>
+
+namespace wd {
+
+void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint8_t column, std::uint8_t row,
+                 Canvas& canvas, SheetContext& ctx)
+{
+    SheetState& st = ctx.sheet;
+    const DisplayChoice& display = ctx.display;
+
+    const double columnX = column * 34.0;
+    const double rowY = row * 18.0;
+    const auto X = [&](double u) { return Round((columnX + u) * st.UnitX) + st.OriginX; };
+    const int S = canvas.font.Size;
+    const std::int32_t barTop = Round((rowY + 2) * st.UnitY) + st.OriginY;
+    const std::int32_t numberBaseline = barTop + Round(S / st.FontScale);
+    const std::int32_t cellRight = X(50);
+
+    const std::string number = std::to_string(unsigned(day));
+    const int w = canvas.TextWidth(number);
+    canvas.brush.Style = BrushStyle::Clear;
+
+    // Only recorded here; the window's clock draws the blinking frame.
+    if (date == ctx.today && !display.Printing)
+        st.TodayFrame = Rect{X(18.8), barTop - Round(1.5 * st.UnitY), X(38), numberBaseline + Round(1.5 * st.UnitY)};
+
+    const std::string_view label = SpecialDayLabel(date);
+    if (!label.empty()) {
+        const Font kept = canvas.font;
+        // Holidays make the number red; the summer-time changes are no holiday.
+        canvas.font.Color = (label == "Einde zomertijd" || label == "Begin zomertijd") ? clBlack : clRed;
+        if (kept.Color != clBlack)
+            canvas.font.Color = kept.Color;
+        canvas.TextOut(X(36) - w, numberBaseline, number);
+
+        // The label: red in the month shown, black next to a neighbouring month's grey number.
+        if (canvas.font.Color == clBlack)
+            canvas.font.Color = clRed;
+        if (kept.Color != clBlack)
+            canvas.font.Color = clBlack;
+        canvas.font.Size = Round(S / 4.0);
+        canvas.font.SetRegular();
+        const int wl = canvas.TextWidth(label);
+        canvas.TextOut(X(50) - wl, numberBaseline + Round(4 * st.UnitY), label);
+        canvas.font = kept;
+    } else {
+        canvas.TextOut(X(36) - w, numberBaseline, number);
+    }
+
+    const std::array<Colour, 3> shifts{roster.Morning, roster.Afternoon, roster.Night};
+    const std::array<double, 3> shiftLeft{39, 43, 47};
+
+    // A printer without colour cannot tell the bars apart: their team codes go above them.
+    if (st.MonoCodes && !display.OneTeam) {
+        canvas.brush.Style = BrushStyle::Clear;
+        const Font kept = canvas.font;
+        canvas.font.Size = Round(S / 5.0);
+        canvas.textAlign = TextAlign::BottomLeft;
+        for (std::size_t i = 0; i < 3; ++i)
+            canvas.TextOut(X(shiftLeft[i]), barTop, TeamCode(shifts[i]));
+        canvas.font = kept;
+        canvas.textAlign = TextAlign::BaselineLeft;
+    }
+
+    if (!display.OneTeam) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            canvas.brush.SetColor(shifts[i]);
+            const Rect bar{X(shiftLeft[i]), barTop, X(shiftLeft[i] + 3), numberBaseline};
+            // White on white needs an outline to be seen.
+            if (shifts[i] == clWhite)
+                canvas.Rectangle(bar);
+            else
+                canvas.FillRect(bar);
+        }
+    } else {
+        const char* letter = nullptr;
+        static const char* const kLetters[3] = {"O", "M", "N"};
+        for (std::size_t i = 0; i < 3; ++i)
+            if (shifts[i] == display.ChosenTeam)
+                letter = kLetters[i];
+        if (letter) {
+            const Font kept = canvas.font;
+            canvas.font.Size = Round(S / 2.0);
+            const int wt = canvas.TextWidth(letter);
+            canvas.TextOut(X(44) - wt, numberBaseline, letter);
+            canvas.font = kept;
+        }
+    }
+
+    if (row >= 1) {
+        const std::int32_t lineLeft = cellRight - Round(31 * st.UnitX);
+        const std::int32_t y = barTop - Round(3 * st.UnitY);
+        canvas.Line(column == 0 ? st.OriginX : lineLeft, y, cellRight, y);
+        if (st.SheetMode == 10)
+            for (int k = 7; k <= 23; k += 4) {
+                const std::int32_t my = barTop - Round(k * st.UnitY);
+                canvas.Line(lineLeft, my, cellRight, my);
+            }
+    }
+
+    canvas.brush.SetColor(clWhite);
+}
+
+} // namespace wd

@@ -1,0 +1,190 @@
+// The month sheet: scale, weekday letters, the 42-cell grid and the footer band.
+#include "sheet.h"
+
+#include "rules/calendar.h"
+
+#include <cmath>
+#include <string>
+
+namespace wd {
+
+namespace {
+
+// Upper-cases a to z only; any other byte (digits, accented letters in UTF-8) stays as it is.
+std::string UpperAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char& ch : out)
+        if (ch >= 'a' && ch <= 'z')
+            ch = char(ch - 'a' + 'A');
+    return out;
+}
+
+// The first character of a UTF-8 text: one code point, all of its bytes.
+std::string_view FirstCharacter(std::string_view text)
+{
+    if (text.empty())
+        return text;
+    std::size_t n = 1;
+    while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        ++n;
+    return text.substr(0, n);
+}
+
+Colour NeighbourColour(const DisplayChoice& display)
+{
+    return display.Printing ? clGray : clSilver;
+}
+
+} // namespace
+
+std::int32_t Round(double x)
+{
+    return static_cast<std::int32_t>(std::nearbyint(x));
+}
+
+SheetTexts SheetTexts::Dutch()
+{
+    SheetTexts t;
+    t.MonthNames = {"januari", "februari", "maart", "april", "mei", "juni",
+                    "juli", "augustus", "september", "oktober", "november", "december"};
+    t.WeekdayNames = {"zondag", "maandag", "dinsdag", "woensdag", "donderdag", "vrijdag", "zaterdag"};
+    return t;
+}
+
+Date GridFirstDate(int year, unsigned month)
+{
+    using namespace std::chrono;
+    const year_month next = year_month{std::chrono::year{year}, std::chrono::month{month}} + months{1};
+    const Date firstOfNext = sys_days{next / 1};
+    const int lastWeekday = WeekdayNumber(firstOfNext - days{1});
+    return firstOfNext - days{lastWeekday} - days{35};
+}
+
+unsigned DayOfMonth(Date date)
+{
+    return unsigned(std::chrono::year_month_day{date}.day());
+}
+
+std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std::int32_t height, SheetContext& ctx)
+{
+    SheetState& st = ctx.sheet;
+    const DisplayChoice& display = ctx.display;
+
+    st.UnitX = double(width) / 222.0;
+    st.UnitY = double(height) / 150.0;
+
+    // The logo sits in client coordinates: the screen sheet always starts at the origin.
+    std::optional<LogoBounds> logo;
+    if (!display.Printing)
+        logo = LogoBounds{Round(width * 0.92), Round(height * 0.91), Round(width * 0.0704), Round(height * 0.074)};
+
+    st.FontScale = 96.0 / canvas.font.PixelsPerInch;
+    canvas.textAlign = TextAlign::BaselineLeft;
+    canvas.font.Color = clBlack;
+    canvas.pen.Color = clBlack;
+    canvas.pen.Width = Round(0.1 * st.UnitX);
+    canvas.font.Size = Round(st.FontScale * st.UnitY * 10);
+
+    const std::int32_t gap = st.SheetMode == 10 ? Round(height / 7.228915662651) : 0;
+
+    // Weekday letters.
+    const std::int32_t baseline = Round(canvas.font.Size / st.FontScale);
+    for (int i = 0; i < 7; ++i) {
+        const std::string letter = UpperAscii(FirstCharacter(ctx.texts.WeekdayNames[std::size_t(i)]));
+        canvas.TextOut(st.OriginX + Round(2 * st.UnitX), st.OriginY + baseline + Round((18 * i + 2) * st.UnitY) + i * gap,
+                       letter);
+    }
+
+    // The grid: week columns outer, weekday rows inner; the colour flips at every 1st.
+    const Date first = GridFirstDate(ctx.view.ViewYear, ctx.view.ViewMonth);
+    const std::int32_t top = st.OriginY;
+    canvas.font.Color = NeighbourColour(display);
+    for (int c = 0; c < 6; ++c) {
+        for (int r = 0; r < 7; ++r) {
+            const Date date = first + std::chrono::days{7 * c + r};
+            st.OriginY = top + r * gap;
+            st.CellDay = std::uint16_t(DayOfMonth(date));
+            if (st.CellDay == 1)
+                canvas.font.Color = (canvas.font.Color == clSilver || canvas.font.Color == clGray)
+                                        ? clBlack
+                                        : NeighbourColour(display);
+            DrawDayCell(RosterForDate(date), std::uint8_t(st.CellDay), date, std::uint8_t(c), std::uint8_t(r), canvas,
+                        ctx);
+        }
+    }
+    // In memo mode the footer goes below the writing space of the last row.
+    if (gap > 0)
+        st.OriginY += Round(1.15 * gap);
+
+    DrawSheetFooter(canvas, first + std::chrono::days{41}, ctx);
+
+    if (st.SeparatorLine) {
+        canvas.pen.Width = Round(0.4 * st.UnitX);
+        const std::int32_t y = st.OriginY - Round(st.UnitY);
+        canvas.Line(st.OriginX, y, st.OriginX + Round(222 * st.UnitX), y);
+    }
+    return logo;
+}
+
+void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
+{
+    SheetState& st = ctx.sheet;
+    const DisplayChoice& display = ctx.display;
+
+    canvas.brush.SetColor(display.Printing ? (st.MonoCodes ? clBlack : clGray) : clSilver);
+    canvas.font.Color = clWhite;
+    canvas.font.Size = Round(canvas.font.Size * 0.6);
+    canvas.textAlign = TextAlign::TopLeft;
+
+    const std::string yearText = std::to_string(ctx.view.ViewYear);
+    const int h = canvas.TextHeight(yearText);
+
+    // Right to left: six week boxes, then the year box at x = 0 over the left part of the first.
+    Date d = lastCell;
+    int x = 189;
+    for (int box = 0; box < 7; ++box) {
+        const Rect r{st.OriginX + Round(x * st.UnitX), st.OriginY + Round(126 * st.UnitY),
+                     st.OriginX + Round((x + 31) * st.UnitX), st.OriginY + Round(136 * st.UnitY)};
+        const std::int32_t textBottom = st.OriginY + Round(136 * st.UnitY) - h;
+        if (st.SheetMode == 10 && x > 15)
+            for (int k = 4; k <= 24; k += 4) {
+                const std::int32_t y = r.Top - Round(k * st.UnitY);
+                canvas.Line(r.Left, y, r.Right, y);
+            }
+        if (x >= 16) {
+            const std::string week = std::to_string(unsigned(WeekNumber(d)));
+            d -= std::chrono::days{7};
+            canvas.TextRect(r, st.OriginX + Round((x + 30) * st.UnitX) - canvas.TextWidth(week), textBottom, week);
+        } else {
+            canvas.TextRect(r, st.OriginX + Round(3 * st.UnitX), textBottom, yearText);
+        }
+        x -= 34;
+        if (x < 0)
+            x = 0;
+    }
+
+    canvas.brush.Style = BrushStyle::Clear;
+    canvas.font.Color = clBlack;
+    canvas.textAlign = TextAlign::BaselineLeft;
+
+    const std::int32_t footerBaseline = st.OriginY + Round(147 * st.UnitY);
+    const std::string month = UpperAscii(ctx.texts.MonthNames[std::size_t(ctx.view.ViewMonth - 1)]);
+    canvas.TextOut(st.OriginX + Round(3 * st.UnitX), footerBaseline, month);
+
+    if (display.OneTeam) {
+        if (const auto team = TeamOfColour(display.ChosenTeam)) {
+            const std::string caption = "Rooster voor " + std::string(team->name);
+            canvas.TextOut(st.OriginX + Round(150 * st.UnitX) - canvas.TextWidth(caption), footerBaseline, caption);
+        }
+    }
+
+    if (st.CreditLine) {
+        canvas.font.Color = clBlack;
+        canvas.font.Size = canvas.font.Size / 2;
+        const std::string& credit = ctx.texts.CreditText;
+        canvas.TextOut(st.OriginX + Round(220 * st.UnitX) - canvas.TextWidth(credit), footerBaseline, credit);
+    }
+}
+
+} // namespace wd
