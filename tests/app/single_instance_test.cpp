@@ -1,0 +1,352 @@
+// The single-instance guard, driven through real processes of tests/app/instance_probe.
+#include "app/SingleInstance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Wendeldag Tolvar Brakmonde");
+// Generous upper bounds on waits; the guard's own limits are a few seconds.
+constexpr int kWaitMs = 20000;
+
+// One running probe with its collected standard output.
+class Probe {
+public:
+    explicit Probe(const QString& title, const QString& dir, const QProcessEnvironment& env = {})
+    {
+        QProcessEnvironment e = env.isEmpty() ? QProcessEnvironment::systemEnvironment() : env;
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process_.setProcessEnvironment(e);
+        process_.setProgram(QStringLiteral(WD_BIN_DIR "/instance_probe"));
+        process_.setArguments({title, dir});
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start();
+    }
+    ~Probe()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(process_.processId()), SIGCONT);
+            process_.kill();
+            process_.waitForFinished(kWaitMs);
+        }
+    }
+
+    // Waits until the probe has printed `line` `count` times, or has ended.
+    bool waitFor(const QByteArray& line, int count = 1)
+    {
+        return waitUntil([&] { return lines().count(line) >= count; });
+    }
+    template <typename Done>
+    bool waitUntil(Done done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            collect();
+            if (done())
+                return true;
+            if (process_.state() == QProcess::NotRunning || clock.elapsed() > kWaitMs)
+                return false;
+            process_.waitForReadyRead(100);
+        }
+    }
+    // The role line, waiting for it.
+    QByteArray role()
+    {
+        waitUntil([&] { return !lines().isEmpty(); });
+        return lines().value(0);
+    }
+    QString socketPath()
+    {
+        QString path;
+        waitUntil([&] {
+            for (const QByteArray& l : lines())
+                if (l.startsWith("socket ")) {
+                    path = QString::fromUtf8(l.mid(7));
+                    return true;
+                }
+            return false;
+        });
+        return path;
+    }
+    void send(const QByteArray& command) { process_.write(command + '\n'); }
+    // Ends within the wait bound with status 0.
+    bool endsCleanly()
+    {
+        const bool ended = process_.waitForFinished(kWaitMs);
+        collect();
+        return ended && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+    bool running() const { return process_.state() == QProcess::Running; }
+    pid_t pid() const { return static_cast<pid_t>(process_.processId()); }
+    QProcess& process() { return process_; }
+    QList<QByteArray> lines() const
+    {
+        QList<QByteArray> all = output_.split('\n');
+        all.removeLast(); // the part after the last newline is not a whole line yet
+        return all;
+    }
+
+private:
+    void collect() { output_ += process_.readAllStandardOutput(); }
+    QProcess process_;
+    QByteArray output_;
+};
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode;
+}
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    QString runDir() const { return tmp_.filePath(QStringLiteral("run")); }
+    QTemporaryDir tmp_;
+};
+
+TEST_F(SingleInstanceTest, ThirtySimultaneousStartsGiveExactlyOnePrimary)
+{
+    constexpr int kStarts = 30;
+    std::vector<std::unique_ptr<Probe>> probes;
+    for (int i = 0; i < kStarts; ++i)
+        probes.push_back(std::make_unique<Probe>(kTitle, runDir()));
+
+    Probe* primary = nullptr;
+    int secondaries = 0;
+    for (auto& p : probes) {
+        const QByteArray role = p->role();
+        if (role == "primary") {
+            EXPECT_EQ(primary, nullptr) << "two primaries";
+            primary = p.get();
+        } else {
+            EXPECT_EQ(role, "secondary");
+            EXPECT_TRUE(p->endsCleanly());
+            ++secondaries;
+        }
+    }
+    ASSERT_NE(primary, nullptr);
+    EXPECT_EQ(secondaries, kStarts - 1);
+    // Every other start was answered by the one primary.
+    EXPECT_TRUE(primary->waitFor("activated", kStarts - 1));
+    EXPECT_TRUE(primary->running());
+    primary->send("quit");
+    EXPECT_TRUE(primary->endsCleanly());
+}
+
+TEST_F(SingleInstanceTest, SecondStartActivatesTheFirstAndRestoresItWhenMinimised)
+{
+    Probe first(kTitle, runDir());
+    ASSERT_EQ(first.role(), "primary");
+    first.send("minimise");
+    ASSERT_TRUE(first.waitFor("minimised"));
+
+    Probe second(kTitle, runDir());
+    EXPECT_EQ(second.role(), "secondary");
+    EXPECT_TRUE(second.endsCleanly());
+    EXPECT_TRUE(first.waitFor("activated"));
+    first.send("state");
+    EXPECT_TRUE(first.waitFor("normal"));
+    first.send("quit");
+    EXPECT_TRUE(first.endsCleanly());
+}
+
+TEST_F(SingleInstanceTest, KilledPrimaryLeavesNothingThatBlocksTheNextStart)
+{
+    QString socket;
+    {
+        Probe crashed(kTitle, runDir());
+        ASSERT_EQ(crashed.role(), "primary");
+        socket = crashed.socketPath();
+        crashed.process().kill(); // SIGKILL: no clean-up at all
+        ASSERT_TRUE(crashed.process().waitForFinished(kWaitMs));
+    }
+    // The stale socket and lock are really there.
+    ASSERT_TRUE(QFileInfo::exists(socket));
+    ASSERT_TRUE(QFileInfo::exists(socket + ".lock"));
+
+    Probe next(kTitle, runDir());
+    EXPECT_EQ(next.role(), "primary");
+    Probe third(kTitle, runDir());
+    EXPECT_EQ(third.role(), "secondary");
+    EXPECT_TRUE(third.endsCleanly());
+    EXPECT_TRUE(next.waitFor("activated"));
+    next.send("quit");
+    EXPECT_TRUE(next.endsCleanly());
+    // A clean end removes both.
+    EXPECT_FALSE(QFileInfo::exists(socket));
+    EXPECT_FALSE(QFileInfo::exists(socket + ".lock"));
+}
+
+TEST_F(SingleInstanceTest, FrozenPrimaryMakesTheNextStartGiveUpWithoutAWindow)
+{
+    Probe frozen(kTitle, runDir());
+    ASSERT_EQ(frozen.role(), "primary");
+    ASSERT_EQ(::kill(frozen.pid(), SIGSTOP), 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    Probe second(kTitle, runDir());
+    EXPECT_EQ(second.role(), "unreachable");
+    EXPECT_TRUE(second.endsCleanly());
+    // Nothing after the role line: it never reached the window part.
+    EXPECT_EQ(second.lines().size(), 1);
+    std::printf("gave up after %lld ms\n", static_cast<long long>(clock.elapsed()));
+
+    ASSERT_EQ(::kill(frozen.pid(), SIGCONT), 0);
+    EXPECT_TRUE(frozen.running());
+    frozen.send("quit");
+    EXPECT_TRUE(frozen.endsCleanly());
+}
+
+TEST_F(SingleInstanceTest, StartWhilePrimaryQuitsEndsWithOneRunningInstance)
+{
+    Probe quitting(kTitle, runDir());
+    ASSERT_EQ(quitting.role(), "primary");
+    quitting.send("quit-slow");
+    ASSERT_TRUE(quitting.waitFor("quitting"));
+
+    // Arrives while the old one still listens (and refuses), then while it holds only the lock.
+    Probe next(kTitle, runDir());
+    EXPECT_EQ(next.role(), "primary");
+    EXPECT_TRUE(quitting.endsCleanly());
+    EXPECT_FALSE(quitting.lines().contains("activated"));
+    EXPECT_TRUE(next.running());
+
+    Probe check(kTitle, runDir());
+    EXPECT_EQ(check.role(), "secondary");
+    EXPECT_TRUE(next.waitFor("activated"));
+    next.send("quit");
+    EXPECT_TRUE(next.endsCleanly());
+}
+
+TEST_F(SingleInstanceTest, FolderAndSocketArePrivateToTheUser)
+{
+    Probe first(kTitle, runDir());
+    ASSERT_EQ(first.role(), "primary");
+    const QString socket = first.socketPath();
+    EXPECT_EQ(QFileInfo(socket).absolutePath(), runDir());
+    const mode_t folder = ModeOf(runDir());
+    EXPECT_TRUE(S_ISDIR(folder));
+    EXPECT_EQ(folder & 0777, 0700u);
+    const mode_t sock = ModeOf(socket);
+    EXPECT_TRUE(S_ISSOCK(sock));
+    EXPECT_EQ(sock & 077, 0u) << std::oct << sock;
+    first.send("quit");
+    EXPECT_TRUE(first.endsCleanly());
+}
+
+// A runtime folder that others can enter, or a link planted in its place, is never used:
+// the guard moves to a private folder of its own in the temporary directory, and when
+// that is not private either the calendar runs without a guard.
+TEST_F(SingleInstanceTest, FolderThatIsNotPrivateIsNotUsed)
+{
+    const QString loose = tmp_.filePath(QStringLiteral("loose"));
+    ASSERT_TRUE(QDir().mkdir(loose));
+    ASSERT_TRUE(QFile::setPermissions(loose, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                 | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                 | QFile::ExeOther));
+    const QString tempRoot = tmp_.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkdir(tempRoot));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tempRoot);
+    const QString fallback = tempRoot + QStringLiteral("/wendeldag-%1").arg(::geteuid());
+
+    {
+        Probe first(kTitle, loose, env);
+        ASSERT_EQ(first.role(), "primary");
+        EXPECT_EQ(QFileInfo(first.socketPath()).absolutePath(), fallback);
+        EXPECT_EQ(ModeOf(fallback) & 0777, 0700u);
+        first.send("quit");
+        EXPECT_TRUE(first.endsCleanly());
+    }
+
+    // Now a link sits where the private folder would be.
+    ASSERT_TRUE(QDir(fallback).removeRecursively());
+    ASSERT_TRUE(QFile::link(loose, fallback));
+    Probe unguarded(kTitle, loose, env);
+    EXPECT_EQ(unguarded.role(), "unguarded");
+    EXPECT_TRUE(QDir(loose).isEmpty()) << "wrote into a folder others can read";
+    unguarded.send("quit");
+    EXPECT_TRUE(unguarded.endsCleanly());
+}
+
+TEST_F(SingleInstanceTest, GarbageOnTheSocketLeavesThePrimaryServing)
+{
+    Probe primary(kTitle, runDir());
+    ASSERT_EQ(primary.role(), "primary");
+    const QString socket = primary.socketPath();
+
+    const QByteArray oversized(1 << 20, 'a');
+    const std::vector<QByteArray> messages = {
+        "garbage\n",
+        "ACTIVATE\n",
+        "activate\nactivate\n",
+        "activate",          // no end of line: never complete, dropped when idle
+        QByteArray("act\0vate\n", 9),
+        oversized,
+        "activate\n" + oversized,
+        "",                  // connects and says nothing
+    };
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    for (const QByteArray& message : messages) {
+        auto client = std::make_unique<QLocalSocket>();
+        client->connectToServer(socket);
+        ASSERT_TRUE(client->waitForConnected(kWaitMs));
+        client->write(message);
+        client->waitForBytesWritten(200);
+        clients.push_back(std::move(client));
+    }
+    for (size_t i = 0; i < clients.size(); ++i) {
+        QLocalSocket& client = *clients[i];
+        // The primary hangs up without an answer.
+        if (client.state() != QLocalSocket::UnconnectedState) {
+            EXPECT_TRUE(client.waitForDisconnected(kWaitMs)) << "message " << i;
+        }
+        EXPECT_FALSE(client.readAll().contains("ok")) << "message " << i;
+    }
+    EXPECT_TRUE(primary.running());
+    EXPECT_FALSE(primary.lines().contains("activated"));
+
+    // A real start is still answered.
+    Probe second(kTitle, runDir());
+    EXPECT_EQ(second.role(), "secondary");
+    EXPECT_TRUE(second.endsCleanly());
+    EXPECT_TRUE(primary.waitFor("activated"));
+    EXPECT_EQ(primary.lines().count("activated"), 1);
+    primary.send("quit");
+    EXPECT_TRUE(primary.endsCleanly());
+}
+
+TEST_F(SingleInstanceTest, TitleThatDiffersOnlyInCaseIsAnotherProgram)
+{
+    const QString other = QStringLiteral("Wendeldag Tolvar brakmonde");
+    EXPECT_NE(wd::SingleInstance::KeyFor(kTitle).toLower(), wd::SingleInstance::KeyFor(other).toLower());
+
+    Probe first(kTitle, runDir());
+    ASSERT_EQ(first.role(), "primary");
+    Probe second(other, runDir());
+    EXPECT_EQ(second.role(), "primary");
+    first.send("quit");
+    second.send("quit");
+    EXPECT_TRUE(first.endsCleanly());
+    EXPECT_TRUE(second.endsCleanly());
+    EXPECT_FALSE(first.lines().contains("activated"));
+    EXPECT_FALSE(second.lines().contains("activated"));
+}
+
+} // namespace
