@@ -43,3 +43,6 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# iCalendar export checks, packaging checks, the fuzzers.
+PACKAGES += python3-icalendar desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev

@@ -1,0 +1,285 @@
+#include "ical.h"
+
+#include <cstdint>
+
+namespace wd::cli::ical {
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr std::size_t kMaxOctets = 75; // per physical line, without the CRLF
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one (overlong forms,
+// surrogates and code points above U+10FFFF included).
+std::size_t Utf8Length(std::string_view s, std::size_t i)
+{
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = at(i);
+    std::size_t n;
+    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0)
+            lo = 0xA0;
+        else if (c == 0xED)
+            hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0)
+            lo = 0x90;
+        else if (c == 0xF4)
+            hi = 0x8F;
+    } else
+        return 0;
+    if (i + n > s.size())
+        return 0;
+    if (at(i + 1) < lo || at(i + 1) > hi)
+        return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if (!IsContinuation(at(i + k)))
+            return 0;
+    return n;
+}
+
+void AppendNumber(std::string& out, long long value, int width)
+{
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + value % 10));
+        value /= 10;
+    } while (value > 0);
+    if (int(digits.size()) < width)
+        out.append(std::size_t(width) - digits.size(), '0');
+    out += digits;
+}
+
+bool Representable(year_month_day ymd) { return ymd.year() >= year{1} && ymd.year() <= year{9999}; }
+
+void AppendDate(std::string& out, year_month_day ymd)
+{
+    AppendNumber(out, int(ymd.year()), 4);
+    AppendNumber(out, unsigned(ymd.month()), 2);
+    AppendNumber(out, unsigned(ymd.day()), 2);
+}
+
+// YYYYMMDDTHHMMSS of a floating time.
+std::string FloatingDateTime(LocalMinutes t)
+{
+    const local_days day = floor<days>(t);
+    const hh_mm_ss<minutes> time{t - day};
+    std::string out;
+    AppendDate(out, year_month_day{day});
+    out += 'T';
+    AppendNumber(out, time.hours().count(), 2);
+    AppendNumber(out, time.minutes().count(), 2);
+    out += "00";
+    return out;
+}
+
+std::string UtcDateTime(sys_seconds t)
+{
+    const sys_days day = floor<days>(t);
+    const hh_mm_ss<seconds> time{t - day};
+    std::string out;
+    AppendDate(out, year_month_day{day});
+    out += 'T';
+    AppendNumber(out, time.hours().count(), 2);
+    AppendNumber(out, time.minutes().count(), 2);
+    AppendNumber(out, time.seconds().count(), 2);
+    out += 'Z';
+    return out;
+}
+
+// A DURATION value such as PT8H or PT7H30M.
+std::string Duration(minutes length)
+{
+    std::string out = "PT";
+    const auto h = duration_cast<hours>(length);
+    if (h.count() > 0) {
+        AppendNumber(out, h.count(), 1);
+        out += 'H';
+    }
+    const minutes rest = length - h;
+    if (rest.count() > 0 || h.count() == 0) {
+        AppendNumber(out, rest.count(), 1);
+        out += 'M';
+    }
+    return out;
+}
+
+void Line(std::string& out, std::string_view name, std::string_view value)
+{
+    std::string line{name};
+    line += ':';
+    line += value;
+    out += FoldLine(line);
+}
+
+void TextLine(std::string& out, std::string_view name, std::string_view text) { Line(out, name, EscapeText(text)); }
+
+// Two digits at text[pos] as a number, or -1.
+int TwoDigits(std::string_view text, std::size_t pos)
+{
+    const char a = text[pos], b = text[pos + 1];
+    if (a < '0' || a > '9' || b < '0' || b > '9')
+        return -1;
+    return (a - '0') * 10 + (b - '0');
+}
+
+// "HH:MM" at text[pos], 00:00..23:59.
+std::optional<minutes> ClockTime(std::string_view text, std::size_t pos)
+{
+    const int h = TwoDigits(text, pos), m = TwoDigits(text, pos + 3);
+    if (text[pos + 2] != ':' || h < 0 || h > 23 || m < 0 || m > 59)
+        return std::nullopt;
+    return hours{h} + minutes{m};
+}
+
+} // namespace
+
+std::string EscapeText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x80) {
+            switch (c) {
+            case '\\': out += "\\\\"; break;
+            case ';': out += "\\;"; break;
+            case ',': out += "\\,"; break;
+            case '\n': out += "\\n"; break;
+            case '\r':
+                // CRLF and a lone CR are both one line break.
+                if (i + 1 < text.size() && text[i + 1] == '\n')
+                    ++i;
+                out += "\\n";
+                break;
+            default:
+                if (u >= 0x20 && u != 0x7F)
+                    out += c;
+                else if (c == '\t')
+                    out += c;
+                break;
+            }
+            ++i;
+            continue;
+        }
+        const std::size_t n = Utf8Length(text, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string FoldLine(std::string_view line)
+{
+    std::string out;
+    out.reserve(line.size() + line.size() / 70 * 3 + 2);
+    std::size_t pos = 0;
+    bool first = true;
+    while (true) {
+        const std::size_t room = first ? kMaxOctets : kMaxOctets - 1; // a continuation starts with a blank
+        if (line.size() - pos <= room) {
+            if (!first)
+                out += ' ';
+            out.append(line.substr(pos));
+            out += "\r\n";
+            return out;
+        }
+        std::size_t cut = pos + room;
+        while (cut > pos && IsContinuation(static_cast<unsigned char>(line[cut])))
+            --cut;
+        if (cut == pos) // no character boundary in reach: not UTF-8, cut at the limit
+            cut = pos + room;
+        if (!first)
+            out += ' ';
+        out.append(line.substr(pos, cut - pos));
+        out += "\r\n";
+        pos = cut;
+        first = false;
+    }
+}
+
+std::string Write(const Calendar& calendar, sys_seconds stamp)
+{
+    std::string out;
+    out.reserve(256 + calendar.events.size() * 240);
+    Line(out, "BEGIN", "VCALENDAR");
+    Line(out, "VERSION", "2.0");
+    TextLine(out, "PRODID", calendar.prodid);
+    Line(out, "CALSCALE", "GREGORIAN");
+    Line(out, "METHOD", "PUBLISH");
+    if (!calendar.name.empty())
+        TextLine(out, "X-WR-CALNAME", calendar.name);
+    const std::string dtstamp = UtcDateTime(stamp);
+    for (const Event& e : calendar.events) {
+        const year_month_day startDay{floor<days>(e.start)};
+        if (!Representable(startDay) || e.end <= e.start)
+            continue; // not an event this writer can express; callers never make one
+        Line(out, "BEGIN", "VEVENT");
+        TextLine(out, "UID", e.uid);
+        Line(out, "DTSTAMP", dtstamp);
+        Line(out, "DTSTART", FloatingDateTime(e.start));
+        // A night shift on 31 December 9999 ends in a year that has no four-digit form.
+        if (Representable(year_month_day{floor<days>(e.end)}))
+            Line(out, "DTEND", FloatingDateTime(e.end));
+        else
+            Line(out, "DURATION", Duration(e.end - e.start));
+        TextLine(out, "SUMMARY", e.summary);
+        if (!e.description.empty())
+            TextLine(out, "DESCRIPTION", e.description);
+        Line(out, "END", "VEVENT");
+    }
+    Line(out, "END", "VCALENDAR");
+    return out;
+}
+
+ShiftTimes DefaultShiftTimes()
+{
+    return {ShiftTime{hours{6}, hours{14}}, ShiftTime{hours{14}, hours{22}}, ShiftTime{hours{22}, hours{6}}};
+}
+
+std::optional<ShiftTimes> ParseShiftTimes(std::string_view text)
+{
+    constexpr std::size_t kEntry = 13; // "O=06:00-14:00"
+    ShiftTimes times = DefaultShiftTimes();
+    bool seen[3] = {false, false, false};
+    if (text.empty())
+        return std::nullopt;
+    std::size_t pos = 0;
+    while (true) {
+        if (text.size() - pos < kEntry)
+            return std::nullopt;
+        const std::string_view entry = text.substr(pos, kEntry);
+        const std::size_t shift = entry[0] == 'O' ? 0 : entry[0] == 'M' ? 1 : entry[0] == 'N' ? 2 : 3;
+        if (shift == 3 || seen[shift] || entry[1] != '=' || entry[7] != '-')
+            return std::nullopt;
+        const auto start = ClockTime(entry, 2), end = ClockTime(entry, 8);
+        if (!start || !end || *start == *end)
+            return std::nullopt;
+        seen[shift] = true;
+        times[shift] = ShiftTime{*start, *end};
+        pos += kEntry;
+        if (pos == text.size())
+            return times;
+        if (text[pos] != ',')
+            return std::nullopt;
+        ++pos;
+    }
+}
+
+} // namespace wd::cli::ical

@@ -1,0 +1,57 @@
+#pragma once
+// A small iCalendar (RFC 5545) writer for the shift export, and the parser of the shift times
+// given on the command line. Pure functions: no Qt, no clock, no files.
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wd::cli::ical {
+
+// Wall-clock time without a zone ("floating" in iCalendar): a shift starts at 06:00 wherever
+// the worker is, summer time or not.
+using LocalMinutes = std::chrono::local_time<std::chrono::minutes>;
+
+struct Event {
+    std::string uid;
+    std::string summary;
+    std::string description; // left out when empty
+    LocalMinutes start;
+    LocalMinutes end; // after start
+};
+
+struct Calendar {
+    std::string prodid;
+    std::string name; // X-WR-CALNAME, left out when empty
+    std::vector<Event> events;
+};
+
+// The whole VCALENDAR as text: CRLF line ends, lines folded at 75 octets. stamp is DTSTAMP.
+std::string Write(const Calendar& calendar, std::chrono::sys_seconds stamp);
+
+// Escapes a TEXT value: backslash, semicolon, comma and line breaks; other control characters
+// are dropped and bytes that are not UTF-8 become U+FFFD, so the folding below always finds
+// character boundaries.
+std::string EscapeText(std::string_view text);
+
+// One content line (without its line end) folded to at most 75 octets per physical line, never
+// inside a UTF-8 character; every physical line ends in CRLF.
+std::string FoldLine(std::string_view line);
+
+// The three shifts, in the order morning (O), afternoon (M), night (N).
+struct ShiftTime {
+    std::chrono::minutes start; // since midnight, 0..1439
+    std::chrono::minutes end;   // since midnight; at or before start means the next day
+};
+using ShiftTimes = std::array<ShiftTime, 3>;
+
+// 06:00-14:00, 14:00-22:00, 22:00-06:00.
+ShiftTimes DefaultShiftTimes();
+
+// "O=06:00-14:00,M=14:00-22:00,N=22:00-06:00": one to three entries, each letter at most once,
+// times HH:MM (00:00..23:59); start and end must differ. Letters not given keep their default.
+std::optional<ShiftTimes> ParseShiftTimes(std::string_view text);
+
+} // namespace wd::cli::ical

@@ -1,0 +1,128 @@
+#!/usr/bin/python3
+"""Checks an iCalendar file from `wendeldag-cli ics` with a real parser (python3-icalendar).
+
+  ics_check.py roster FILE.ics DAYS.csv TEAM [TIMES]
+      The events must be exactly the team's shifts in the CSV of `wendeldag-cli days`,
+      with the given shift times (default O=06:00-14:00,M=14:00-22:00,N=22:00-06:00).
+  ics_check.py echo FILE.ics
+      Prints the summary and description of every event as JSON, as the parser reads them.
+
+Both modes first check the raw form: CRLF line ends, at most 75 octets per line, every
+physical line valid UTF-8 on its own. The last line of output is the verdict: "OK ..." or
+"FAIL ...", and the exit status is 0 only for OK.
+"""
+import csv
+import datetime as dt
+import json
+import re
+import sys
+
+import icalendar
+
+SHIFTS = [("O", "Ochtenddienst (O)"), ("M", "Middagdienst (M)"), ("N", "Nachtdienst (N)")]
+DEFAULT_TIMES = "O=06:00-14:00,M=14:00-22:00,N=22:00-06:00"
+
+
+def fail(msg):
+    print("FAIL " + msg)
+    sys.exit(1)
+
+
+def check_raw(data):
+    if not data.endswith(b"\r\n"):
+        fail("file does not end in CRLF")
+    lines = data[:-2].split(b"\r\n")
+    for n, line in enumerate(lines, 1):
+        if b"\n" in line or b"\r" in line:
+            fail("line %d has a bare CR or LF" % n)
+        if len(line) > 75:
+            fail("line %d has %d octets" % (n, len(line)))
+        try:
+            line.decode("utf-8")
+        except UnicodeDecodeError:
+            fail("line %d is not UTF-8 on its own (folded inside a character?)" % n)
+    if lines[0] != b"BEGIN:VCALENDAR" or lines[-1] != b"END:VCALENDAR":
+        fail("not a single VCALENDAR")
+
+
+def parse_times(text):
+    times = {}
+    for item in text.split(","):
+        letter, span = item.split("=")
+        a, b = span.split("-")
+        start = dt.timedelta(hours=int(a[:2]), minutes=int(a[3:]))
+        end = dt.timedelta(hours=int(b[:2]), minutes=int(b[3:]))
+        if end <= start:
+            end += dt.timedelta(days=1)
+        times[letter] = (start, end - start)
+    return times
+
+
+def event_length(ev):
+    start = ev.decoded("DTSTART")
+    if "DTEND" in ev:
+        end = ev.decoded("DTEND")
+        if type(end) is not dt.datetime or end.tzinfo is not None:
+            fail("DTEND of %s is not a floating date-time" % ev["UID"])
+        return end - start
+    if "DURATION" in ev:
+        return ev.decoded("DURATION")
+    fail("event %s has neither DTEND nor DURATION" % ev["UID"])
+
+
+def main():
+    mode = sys.argv[1]
+    with open(sys.argv[2], "rb") as f:
+        data = f.read()
+    check_raw(data)
+    cal = icalendar.Calendar.from_ical(data)
+    if str(cal.get("VERSION")) != "2.0" or not str(cal.get("PRODID", "")):
+        fail("VERSION 2.0 or PRODID missing")
+    events = list(cal.walk("VEVENT"))
+
+    if mode == "echo":
+        print(json.dumps([[str(e.get("SUMMARY")), str(e.get("DESCRIPTION", ""))] for e in events]))
+        print("OK %d events" % len(events))
+        return
+
+    days_csv, team = sys.argv[3], sys.argv[4]
+    times = parse_times(DEFAULT_TIMES)
+    if len(sys.argv) > 5:
+        times.update(parse_times(sys.argv[5]))
+
+    expected = {}
+    with open(days_csv, newline="") as f:
+        for row in csv.DictReader(f):
+            day = dt.datetime.strptime(row["date"], "%Y-%m-%d")
+            for (letter, summary), worker in zip(SHIFTS, (row["morning"], row["afternoon"], row["night"])):
+                if worker == team:
+                    uid = "%04d%02d%02d-%s-%s@wendeldag" % (day.year, day.month, day.day, letter, team)
+                    start, length = times[letter]
+                    expected[uid] = (summary, day + start, length)
+
+    actual = {}
+    for ev in events:
+        uid = str(ev["UID"])
+        if uid in actual:
+            fail("UID %s twice" % uid)
+        start = ev.decoded("DTSTART")
+        if type(start) is not dt.datetime or start.tzinfo is not None:
+            fail("DTSTART of %s is not a floating date-time" % uid)
+        stamp = ev.decoded("DTSTAMP")
+        if stamp.tzinfo is None or stamp.utcoffset() != dt.timedelta(0):
+            fail("DTSTAMP of %s is not UTC" % uid)
+        if not re.fullmatch(r"\d{8}-[OMN]-[a-z]+@wendeldag", uid):
+            fail("UID %s has another shape" % uid)
+        actual[uid] = (str(ev["SUMMARY"]), start, event_length(ev))
+
+    if actual != expected:
+        missing = sorted(set(expected) - set(actual))[:5]
+        extra = sorted(set(actual) - set(expected))[:5]
+        wrong = sorted(u for u in set(actual) & set(expected) if actual[u] != expected[u])[:5]
+        detail = ["%s: %s != %s" % (u, actual[u], expected[u]) for u in wrong]
+        fail("missing %s extra %s wrong %s" % (missing, extra, detail))
+    print("OK %d events" % len(actual))
+
+
+if __name__ == "__main__":
+    main()

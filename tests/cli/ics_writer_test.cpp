@@ -1,0 +1,178 @@
+// The iCalendar writer: folding, escaping, shift times; the folded text read back by a real parser.
+#include "cli/ical.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace wd::cli::ical;
+using namespace std::chrono;
+
+namespace {
+
+// Physical lines of a folded text; fails the test when a line does not end in CRLF.
+std::vector<std::string> PhysicalLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = text.find("\r\n", pos);
+        EXPECT_NE(end, std::string::npos) << "no CRLF at the end";
+        if (end == std::string::npos)
+            break;
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
+std::string Unfold(const std::string& folded)
+{
+    std::string out;
+    bool first = true;
+    for (const std::string& line : PhysicalLines(folded)) {
+        out += first ? line : line.substr(1);
+        first = false;
+    }
+    return out;
+}
+
+bool StartsWithContinuationByte(const std::string& s)
+{
+    return !s.empty() && (static_cast<unsigned char>(s[0]) & 0xC0) == 0x80;
+}
+
+LocalMinutes At(int y, unsigned m, unsigned d, int h, int min)
+{
+    return local_days{year{y} / m / d} + hours{h} + minutes{min};
+}
+
+} // namespace
+
+// Every length up to a few lines, with characters of one to four octets at every offset.
+TEST(IcsWriter, FoldsAt75OctetsOnCharacterBoundaries)
+{
+    const std::string pieces[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x93\x85"}; // a é € 📅
+    for (const std::string& piece : pieces) {
+        for (std::size_t prefix = 0; prefix < 4; ++prefix) {
+            std::string line = "SUMMARY:" + std::string(prefix, 'x');
+            for (int n = 0; n < 120; ++n) {
+                line += piece;
+                const std::string folded = FoldLine(line);
+                const auto lines = PhysicalLines(folded);
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    EXPECT_LE(lines[i].size(), 75u) << line;
+                    if (i > 0) {
+                        ASSERT_EQ(lines[i][0], ' ');
+                        EXPECT_FALSE(StartsWithContinuationByte(lines[i].substr(1))) << line;
+                        EXPECT_GT(lines[i].size(), 1u);
+                    }
+                }
+                // Folded only where needed, as full as a character allows.
+                if (line.size() <= 75)
+                    EXPECT_EQ(lines.size(), 1u);
+                else
+                    EXPECT_GT(lines[0].size(), 75u - piece.size());
+                EXPECT_EQ(Unfold(folded), line);
+            }
+        }
+    }
+    EXPECT_EQ(FoldLine(std::string(75, 'a')), std::string(75, 'a') + "\r\n");
+    EXPECT_EQ(FoldLine(std::string(76, 'a')), std::string(75, 'a') + "\r\n a\r\n");
+    EXPECT_EQ(FoldLine(""), "\r\n");
+}
+
+TEST(IcsWriter, EscapesText)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Ochtenddienst (O)", "Ochtenddienst (O)"},
+        {"a,b;c\\d", "a\\,b\\;c\\\\d"},
+        {"x\r\ny\nz\rw", "x\\ny\\nz\\nw"},
+        {std::string("tab\there\x01\x1F\x7F", 12), "tab\there"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x85", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x85"},
+        {"\xFF", "\xEF\xBF\xBD"},
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // overlong '/'
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate
+        {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // cut short
+        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // above U+10FFFF
+    };
+    for (const auto& [in, want] : cases)
+        EXPECT_EQ(EscapeText(in), want) << in;
+    EXPECT_EQ(EscapeText(std::string("a\0b", 3)), "ab");
+}
+
+TEST(IcsWriter, WritesACalendar)
+{
+    Calendar cal{"-//Test//NL", "", {}};
+    cal.events.push_back({"00010101-O-rood@wendeldag", "Ochtenddienst (O)", "", At(1, 1, 1, 6, 0), At(1, 1, 1, 14, 0)});
+    cal.events.push_back({"99991231-N-geel@wendeldag", "Nachtdienst (N)", "Ploeg geel", At(9999, 12, 31, 22, 0),
+                          At(10000, 1, 1, 6, 0)});
+    const sys_seconds stamp = sys_days{year{2024} / 3 / 9} + hours{7} + minutes{5} + seconds{9};
+    EXPECT_EQ(Write(cal, stamp),
+              "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//NL\r\nCALSCALE:GREGORIAN\r\nMETHOD:PUBLISH\r\n"
+              "BEGIN:VEVENT\r\nUID:00010101-O-rood@wendeldag\r\nDTSTAMP:20240309T070509Z\r\n"
+              "DTSTART:00010101T060000\r\nDTEND:00010101T140000\r\nSUMMARY:Ochtenddienst (O)\r\nEND:VEVENT\r\n"
+              "BEGIN:VEVENT\r\nUID:99991231-N-geel@wendeldag\r\nDTSTAMP:20240309T070509Z\r\n"
+              "DTSTART:99991231T220000\r\nDURATION:PT8H\r\nSUMMARY:Nachtdienst (N)\r\nDESCRIPTION:Ploeg geel\r\n"
+              "END:VEVENT\r\nEND:VCALENDAR\r\n");
+}
+
+TEST(IcsWriter, ShiftTimes)
+{
+    const auto h = [](int hh, int mm = 0) { return hours{hh} + minutes{mm}; };
+    const ShiftTimes defaults = DefaultShiftTimes();
+    EXPECT_EQ(defaults[0].start, h(6));
+    EXPECT_EQ(defaults[2].end, h(6));
+    const auto all = ParseShiftTimes("O=06:00-14:00,M=14:00-22:00,N=22:00-06:00");
+    ASSERT_TRUE(all);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE((*all)[i].start == defaults[i].start && (*all)[i].end == defaults[i].end);
+    const auto some = ParseShiftTimes("N=23:15-07:45,O=00:00-23:59");
+    ASSERT_TRUE(some);
+    EXPECT_EQ((*some)[2].start, h(23, 15));
+    EXPECT_EQ((*some)[2].end, h(7, 45));
+    EXPECT_EQ((*some)[0].end, h(23, 59));
+    EXPECT_EQ((*some)[1].start, h(14)); // not given: default
+    for (const char* bad : {"", "O", "O=06:00-14:00,", ",O=06:00-14:00", "O=06:00-14:00,O=07:00-15:00",
+                            "o=06:00-14:00", "X=06:00-14:00", "O=6:00-14:00", "O=06:00-24:00", "O=06:60-14:00",
+                            "O=06:00-06:00", "O=06:00 14:00", "O=06:00-14:00;M=14:00-22:00", "O= 06:00-14:00",
+                            "O=06:00-14:00 ", "O=06.00-14.00", "O=-6:00-14:00"})
+        EXPECT_FALSE(ParseShiftTimes(bad)) << bad;
+}
+
+// Long texts with every escape and multi-octet characters, folded by the writer and read back
+// by python3-icalendar.
+TEST(IcsWriter, ARealParserReadsFoldedTextBack)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string texts[] = {
+        std::string(200, 'x'),
+        "Nachtdienst; ploeg \"groen\", hal 3\\4\nmet koffie \xE2\x98\x95 en \xC3\xA9\xC3\xA9n pauze " + std::string(60, '-'),
+        [] { std::string s; for (int i = 0; i < 40; ++i) s += "\xF0\x9F\x93\x85\xE2\x82\xAC\xC3\xA9,"; return s; }(),
+    };
+    Calendar cal{"-//Test//NL", "", {}};
+    for (const std::string& t : texts)
+        cal.events.push_back({std::to_string(cal.events.size()), t, t + t, At(2000, 1, 1, 6, 0), At(2000, 1, 1, 14, 0)});
+    const std::string text = Write(cal, sys_seconds{});
+    const QString path = dir.filePath("texts.ics");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), qint64(text.size()));
+    }
+    QProcess p;
+    p.start(QStringLiteral(WD_PYTHON3), {QStringLiteral(WD_SOURCE_DIR "/tests/cli/ics_check.py"), "echo", path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray out = p.readAllStandardOutput();
+    ASSERT_EQ(p.exitCode(), 0) << out.constData() << p.readAllStandardError().constData();
+    const QJsonArray events = QJsonDocument::fromJson(out.left(out.indexOf('\n'))).array();
+    ASSERT_EQ(events.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(events[i].toArray()[0].toString().toStdString(), texts[i]);
+        EXPECT_EQ(events[i].toArray()[1].toString().toStdString(), texts[i] + texts[i]);
+    }
+}
