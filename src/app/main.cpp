@@ -1,0 +1,37 @@
+// Wendeldag: the calendar program. Names the application, then creates the main window, the
+// print dialog and the navigator, in that order, and runs until the main window closes.
+#include "ui/Afdr.h"
+#include "ui/AppState.h"
+#include "ui/Clock.h"
+#include "ui/Dialogs.h"
+#include "ui/Kal.h"
+#include "ui/KalLogic.h"
+#include "ui/LocaleTexts.h"
+#include "ui/Nav.h"
+
+#include "buildinfo.h"
+
+#include <QApplication>
+#include <QLocale>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("wendeldag"));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(wd::ApplicationTitle));
+    QApplication::setApplicationVersion(QString::fromUtf8(wd::build::Version));
+    QApplication::setDesktopFileName(QStringLiteral("wendeldag"));
+
+    wd::AppState state;
+    state.texts = wd::SheetTextsFromLocale(QLocale(), wd::build::CreditText);
+    wd::SystemClock clock;
+    wd::QtDialogs dialogs;
+
+    wd::TScherm scherm(state, clock, dialogs);
+    auto* printDialog = new wd::TPrnDlg(state, &scherm);
+    scherm.setPrintDialog(printDialog);
+    new wd::TBladerTool(scherm); // registers itself with the main window; hidden until "Bladeren"
+
+    scherm.show();
+    return app.exec();
+}
