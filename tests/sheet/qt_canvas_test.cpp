@@ -9,6 +9,9 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace wd {
@@ -252,6 +255,35 @@ TEST(QtCanvas, CachedLargeTextLooksAsDrawnDirectly)
                 ink += cached.pixel(x, y) != Rgb(clWhite);
         EXPECT_GT(ink, 2000); // there is text at all
     }
+}
+
+// On paper text stays text: the image cache is for pixels only.
+TEST(QtCanvasSheet, PdfHoldsVectorTextNoImages)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sheet.pdf");
+    {
+        QPdfWriter pdf(path);
+        pdf.setResolution(600);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(QPageLayout::Landscape);
+        QPainter painter(&pdf);
+        QtCanvas canvas(painter);
+        EXPECT_EQ(canvas.font.PixelsPerInch, 600);
+        canvas.font.Bold = true;
+        SheetState sheet;
+        ViewState view;
+        const DisplayChoice display{true, false, clRed};
+        const SheetTexts texts = SheetTexts::Dutch();
+        SheetContext ctx{sheet, view, display, texts, MakeDate(2000, 1, 1)};
+        DrawMonthSheet(canvas, pdf.width(), pdf.height(), ctx);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_GT(bytes.size(), 1000);
+    EXPECT_FALSE(bytes.contains("/Subtype /Image"));
+    EXPECT_TRUE(bytes.contains("/FontFile")); // the embedded font of the text
 }
 
 TEST(LocaleTexts, DutchLocaleGivesSundayFirstNames)
