@@ -6,6 +6,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake ninja-build g++ make pkg-config \
 	qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation \
 	libgtest-dev libgmock-dev googletest libbenchmark-dev
+# Printing: PDF checks and a private print server for the print tests.
+PACKAGES += poppler-utils cups-daemon cups-client printer-driver-cups-pdf
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
