@@ -21,6 +21,7 @@ namespace {
 // on every draw, which is slow. Such text is drawn once into an image and reused.
 constexpr int kLargeTextPixels = 64;
 constexpr int kTextCacheEntries = 256;
+constexpr qsizetype kTextCacheBytes = 48 << 20; // a 4K sheet needs about a tenth of this
 
 struct CachedText {
     QImage image;
@@ -28,9 +29,14 @@ struct CachedText {
 };
 
 // Shared by all raster canvases: a window paint makes a new canvas each time.
-QHash<QString, CachedText>& TextCache()
+struct TextCacheStore {
+    QHash<QString, CachedText> entries;
+    qsizetype bytes = 0;
+};
+
+TextCacheStore& TextCache()
 {
-    static QHash<QString, CachedText> cache;
+    static TextCacheStore cache;
     return cache;
 }
 
@@ -110,20 +116,17 @@ void QtCanvas::DrawText(const FontEntry& fe, int x, int baseline, const QString&
     const QColor colour = ToQColor(font.Color);
     const QTransform::TransformationType tx = painter_.worldTransform().type();
     if (raster_ && fe.qfont.pixelSize() >= kLargeTextPixels && tx <= QTransform::TxTranslate) {
-        auto& cache = TextCache();
+        TextCacheStore& cache = TextCache();
         const QString key = fe.qfont.key() + QLatin1Char('|') + QString::number(colour.rgb(), 16) + QLatin1Char('|') + text;
-        auto it = cache.find(key);
-        if (it == cache.end()) {
-            const int pad = fe.qfont.pixelSize() / 2 + 2;
-            const QRect bounds = fe.metrics.boundingRect(text);
-            const int left = std::min(0, bounds.left()) - pad;
-            const int right = std::max(fe.metrics.horizontalAdvance(text), bounds.right() + 1) + pad;
-            const int top = std::min(-fe.metrics.ascent(), bounds.top()) - pad;
-            const int bottom = std::max(fe.metrics.descent(), bounds.bottom() + 1) + pad;
+        auto it = cache.entries.find(key);
+        if (it == cache.entries.end()) {
+            // The ink's bounds with a margin for the antialiased edge.
+            const int pad = 2 + fe.qfont.pixelSize() / 16;
+            const QRect ink = fe.metrics.boundingRect(text).adjusted(-pad, -pad, pad, pad);
             CachedText entry;
-            entry.image = QImage(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
+            entry.image = QImage(ink.size(), QImage::Format_ARGB32_Premultiplied);
             entry.image.fill(Qt::transparent);
-            entry.origin = QPoint(-left, -top);
+            entry.origin = -ink.topLeft();
             {
                 QPainter p(&entry.image);
                 p.setRenderHints(painter_.renderHints());
@@ -131,9 +134,12 @@ void QtCanvas::DrawText(const FontEntry& fe, int x, int baseline, const QString&
                 p.setPen(colour);
                 p.drawText(entry.origin, text);
             }
-            if (cache.size() >= kTextCacheEntries)
-                cache.clear();
-            it = cache.insert(key, std::move(entry));
+            if (cache.entries.size() >= kTextCacheEntries || cache.bytes + entry.image.sizeInBytes() > kTextCacheBytes) {
+                cache.entries.clear();
+                cache.bytes = 0;
+            }
+            cache.bytes += entry.image.sizeInBytes();
+            it = cache.entries.insert(key, std::move(entry));
         }
         painter_.drawImage(QPoint(x - it->origin.x(), baseline - it->origin.y()), it->image);
         return;

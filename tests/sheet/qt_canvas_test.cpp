@@ -213,7 +213,9 @@ TEST(QtCanvas, LinesExcludeTheirEndAndCentreThePen)
 // Large text comes from pre-rendered images on raster devices; it must look as drawn directly.
 TEST(QtCanvas, CachedLargeTextLooksAsDrawnDirectly)
 {
-    for (Colour colour : {clBlack, clSilver, clRed}) {
+    const std::pair<Colour, const char*> cases[] = {{clBlack, "28"}, {clSilver, "31"}, {clRed, "1"}, {clBlack, "W"},
+                                                    {clBlack, "Qj"}};
+    for (const auto& [colour, text] : cases) {
         QImage cached = WhiteImage(400, 200);
         {
             QPainter p(&cached);
@@ -223,8 +225,8 @@ TEST(QtCanvas, CachedLargeTextLooksAsDrawnDirectly)
             cv.font.Color = colour;
             cv.brush.Style = BrushStyle::Clear;
             cv.textAlign = TextAlign::BaselineLeft;
-            cv.TextOut(20, 150, "28");
-            cv.TextOut(200, 150, "28"); // the second one from the cache
+            cv.TextOut(20, 150, text);
+            cv.TextOut(200, 150, text); // the second one from the cache
         }
         QImage direct = WhiteImage(400, 200);
         {
@@ -236,8 +238,8 @@ TEST(QtCanvas, CachedLargeTextLooksAsDrawnDirectly)
             f.setBold(true);
             p.setFont(f);
             p.setPen(ToQColor(colour));
-            p.drawText(QPoint(20, 150), QStringLiteral("28"));
-            p.drawText(QPoint(200, 150), QStringLiteral("28"));
+            p.drawText(QPoint(20, 150), QString::fromLatin1(text));
+            p.drawText(QPoint(200, 150), QString::fromLatin1(text));
         }
         int worst = 0;
         for (int y = 0; y < 200; ++y)
@@ -247,13 +249,13 @@ TEST(QtCanvas, CachedLargeTextLooksAsDrawnDirectly)
                                         std::abs(a.blue() - b.blue())});
                 worst = std::max(worst, d);
             }
-        EXPECT_LE(worst, 2) << "colour " << colour;
+        EXPECT_LE(worst, 2) << text;
         EXPECT_EQ(cached.copy(20, 0, 180, 200), cached.copy(200, 0, 180, 200)); // cache hit == first draw
         int ink = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 400; ++x)
                 ink += cached.pixel(x, y) != Rgb(clWhite);
-        EXPECT_GT(ink, 2000); // there is text at all
+        EXPECT_GT(ink, 1000) << text; // there is text at all
     }
 }
 
