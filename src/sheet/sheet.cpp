@@ -80,6 +80,9 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
         logo = LogoBounds{Round(width * 0.92), Round(height * 0.91), Round(width * 0.0704), Round(height * 0.074)};
 
     st.FontScale = 96.0 / canvas.font.PixelsPerInch;
+    // Callers keep the month in range; a month number outside 1..12 would index past the names.
+    if (ctx.view.ViewMonth < 1 || ctx.view.ViewMonth > 12)
+        return logo;
     canvas.textAlign = TextAlign::BaselineLeft;
     canvas.font.Color = clBlack;
     canvas.pen.Color = clBlack;

@@ -472,6 +472,15 @@ TEST_F(SheetTest, MemoModeOpensWritingSpace)
     EXPECT_EQ(canvas.Of(OpKind::TextRect)[0].rect.Top, 13 + 6 * 138 + 159 + 840);
 }
 
+TEST_F(SheetTest, MonthNumberOutOfRangeDrawsNothing)
+{
+    for (unsigned month : {0u, 13u, 65535u}) {
+        view.ViewMonth = std::uint16_t(month);
+        DrawMonthSheet(canvas, 888, 600, ctx);
+        EXPECT_TRUE(canvas.ops.empty()) << month;
+    }
+}
+
 TEST_F(SheetTest, LogoBoundsAndPrinterResolution)
 {
     EXPECT_EQ(Draw(2000, 1, 888, 600), (LogoBounds{817, 546, 63, 44}));
