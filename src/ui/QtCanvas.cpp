@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
+#include <QMutex>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -38,6 +39,12 @@ TextCacheStore& TextCache()
 {
     static TextCacheStore cache;
     return cache;
+}
+
+QMutex& TextCacheMutex()
+{
+    static QMutex mutex;
+    return mutex;
 }
 
 QString FromUtf8(std::string_view s)
@@ -116,32 +123,41 @@ void QtCanvas::DrawText(const FontEntry& fe, int x, int baseline, const QString&
     const QColor colour = ToQColor(font.Color);
     const QTransform::TransformationType tx = painter_.worldTransform().type();
     if (raster_ && fe.qfont.pixelSize() >= kLargeTextPixels && tx <= QTransform::TxTranslate) {
-        TextCacheStore& cache = TextCache();
-        const QString key = fe.qfont.key() + QLatin1Char('|') + QString::number(colour.rgb(), 16) + QLatin1Char('|') + text;
-        auto it = cache.entries.find(key);
-        if (it == cache.entries.end()) {
+        const bool antialiased = painter_.testRenderHint(QPainter::TextAntialiasing);
+        const QString key = fe.qfont.key() + QLatin1Char('|') + QString::number(colour.rgb(), 16) +
+                            (antialiased ? QLatin1String("|a|") : QLatin1String("|-|")) + text;
+        CachedText found;
+        {
+            // Images may be painted from any thread; the cache is the only shared thing.
+            QMutexLocker lock(&TextCacheMutex());
+            TextCacheStore& cache = TextCache();
+            if (auto it = cache.entries.constFind(key); it != cache.entries.constEnd())
+                found = *it; // implicitly shared: no pixels are copied
+        }
+        if (found.image.isNull()) {
             // The ink's bounds with a margin for the antialiased edge.
             const int pad = 2 + fe.qfont.pixelSize() / 16;
             const QRect ink = fe.metrics.boundingRect(text).adjusted(-pad, -pad, pad, pad);
-            CachedText entry;
-            entry.image = QImage(ink.size(), QImage::Format_ARGB32_Premultiplied);
-            entry.image.fill(Qt::transparent);
-            entry.origin = -ink.topLeft();
+            found.image = QImage(ink.size(), QImage::Format_ARGB32_Premultiplied);
+            found.image.fill(Qt::transparent);
+            found.origin = -ink.topLeft();
             {
-                QPainter p(&entry.image);
-                p.setRenderHints(painter_.renderHints());
+                QPainter p(&found.image);
+                p.setRenderHint(QPainter::TextAntialiasing, antialiased);
                 p.setFont(fe.qfont);
                 p.setPen(colour);
-                p.drawText(entry.origin, text);
+                p.drawText(found.origin, text);
             }
-            if (cache.entries.size() >= kTextCacheEntries || cache.bytes + entry.image.sizeInBytes() > kTextCacheBytes) {
+            QMutexLocker lock(&TextCacheMutex());
+            TextCacheStore& cache = TextCache();
+            if (cache.entries.size() >= kTextCacheEntries || cache.bytes + found.image.sizeInBytes() > kTextCacheBytes) {
                 cache.entries.clear();
                 cache.bytes = 0;
             }
-            cache.bytes += entry.image.sizeInBytes();
-            it = cache.entries.insert(key, std::move(entry));
+            cache.bytes += found.image.sizeInBytes();
+            cache.entries.insert(key, found);
         }
-        painter_.drawImage(QPoint(x - it->origin.x(), baseline - it->origin.y()), it->image);
+        painter_.drawImage(QPoint(x - found.origin.x(), baseline - found.origin.y()), found.image);
         return;
     }
     painter_.setFont(fe.qfont);
