@@ -19,6 +19,14 @@ const char* const kUsage =
     "\n"
     "  wendeldag-cli OPDRACHT --help toont de opties van een opdracht.\n";
 
+// Qt's note about a missing XDG_RUNTIME_DIR would make an error two lines; the CLI needs no runtime dir.
+void QuietMessages(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+{
+    if (msg.startsWith(QLatin1String("QStandardPaths:")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -29,6 +37,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    qInstallMessageHandler(QuietMessages);
     // Drawing needs a GUI application (fonts, images, printers) but never a screen.
     const bool draws = command == "render" || command == "print";
     if (draws && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
