@@ -48,3 +48,8 @@ clean:
 
 # iCalendar export checks, packaging checks, the fuzzers.
 PACKAGES += python3-icalendar desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev
+
+.PHONY: package
+# Debian package in $(BUILD_DIR), installable with: apt install ./$(BUILD_DIR)/wendeldag_*.deb
+package: build
+	cmake --build $(BUILD_DIR) --target package
