@@ -63,6 +63,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override { scherm_.SchermPaint(event); }
     void resizeEvent(QResizeEvent*) override { scherm_.SheetResized(); }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        // Handled here once; passing it on would step a second time in the main window.
+        scherm_.HandleWheel(event);
+        event->accept();
+    }
 
 private:
     TScherm& scherm_;
@@ -287,9 +293,13 @@ void TScherm::SchermPaint(QPaintEvent* event)
 {
     // While a print job runs the window shows the sheet it had: drawing a new one would
     // disturb the sheet state the job is using.
-    if (cacheDirty_ && !state_.PrintJobInProgress) {
+    if (!state_.PrintJobInProgress) {
+        const ViewState before = state_.view;
         ClampView(state_.view);
-        RenderSheet();
+        if (state_.view.ViewYear != before.ViewYear || state_.view.ViewMonth != before.ViewMonth)
+            cacheDirty_ = true;
+        if (cacheDirty_)
+            RenderSheet();
     }
     QPainter painter(sheetView_);
     if (cache_.isNull())
@@ -417,12 +427,17 @@ void TScherm::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int delta, QPoint,
         navigator_->Timer1Timer();
 }
 
-void TScherm::wheelEvent(QWheelEvent* event)
+void TScherm::HandleWheel(QWheelEvent* event)
 {
     bool handled = false;
     FormMouseWheel(this, event->modifiers(), event->angleDelta().y(), event->position().toPoint(), handled);
     if (!handled)
         event->ignore();
+}
+
+void TScherm::wheelEvent(QWheelEvent* event)
+{
+    HandleWheel(event);
 }
 
 void TScherm::contextMenuEvent(QContextMenuEvent* event)

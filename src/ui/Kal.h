@@ -103,6 +103,7 @@ public:
     // Called by the sheet view.
     void SchermPaint(QPaintEvent* event);
     void SheetResized();
+    void HandleWheel(QWheelEvent* event);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

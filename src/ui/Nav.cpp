@@ -119,12 +119,6 @@ void SpeedButton::mousePressEvent(QMouseEvent* event)
     emit mouseDown(event->button());
 }
 
-void SpeedButton::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    // The second press of a double click is a press like any other.
-    mousePressEvent(event);
-}
-
 void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
 {
     // The press grabbed the mouse, so a release away from the button still arrives here.

@@ -22,7 +22,8 @@ public:
     SpeedButton(Glyph glyph, const QString& toolTip, QWidget* parent);
 
     Glyph glyph() const { return glyph_; }
-    // Set by a left press (also the second press of a double click), cleared by the left release.
+    // Set by a left press (also the second press of a double click, which QWidget passes on
+    // as a press), cleared by the left release.
     bool leftDown() const { return leftDown_; }
 
 signals:
@@ -34,7 +35,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     Glyph glyph_;

@@ -1,0 +1,297 @@
+// The menus and the commands of the main window.
+#include "window_fixture.h"
+
+#include "buildinfo.h"
+#include "ui/KalLogic.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProxyStyle>
+
+namespace wd::test {
+namespace {
+
+// A menu as the user reads it: captions without the accelerator marks, "-" for a separator,
+// the shortcut after a tab.
+QStringList Shown(const QMenu* menu)
+{
+    QStringList out;
+    for (const QAction* a : menu->actions()) {
+        if (!a->isVisible())
+            continue;
+        if (a->isSeparator()) {
+            out << "-";
+            continue;
+        }
+        QString text = a->text().remove(u'&');
+        if (!a->shortcut().isEmpty())
+            text += u'\t' + a->shortcut().toString(QKeySequence::PortableText);
+        if (a->menu())
+            text += " >";
+        out << text;
+    }
+    return out;
+}
+
+using Menus = WindowTest;
+
+TEST_F(Menus, MainMenuInOrder)
+{
+    QStringList top;
+    for (const QAction* a : scherm->menuBar()->actions())
+        top << a->text().remove(u'&');
+    EXPECT_EQ(top, (QStringList{"Bestand", "Beeld", "Help"}));
+    EXPECT_EQ(Shown(scherm->miBestandTop), (QStringList{"Afsluiten\tAlt+F4", "Afdrukken\tCtrl+P"}));
+    EXPECT_EQ(Shown(scherm->miBeeldTop), (QStringList{"Bladeren\tCtrl+B", "Altijd in beeld\tCtrl+A", "Beeld >"}));
+    EXPECT_EQ(Shown(scherm->miHelpTop), (QStringList{"Inhoud\tF1", "-", "Over"}));
+}
+
+TEST_F(Menus, PopupMenuInOrderWithTheFilterFifth)
+{
+    EXPECT_EQ(Shown(scherm->PopupMenu),
+              (QStringList{"Afdrukken\tCtrl+P", "Altijd in beeld\tCtrl+A", "Bladeren\tCtrl+B", "-", "Beeld >",
+                           "Ga naar jaar?", "-", "Afsluiten\tAlt+F4", "-", "Help\tF1", "Info"}));
+    EXPECT_EQ(scherm->PopupMenu->actions().at(4)->menu(), scherm->miBeeld);
+    EXPECT_EQ(scherm->miBeeldTop->actions().at(2)->menu(), scherm->miBeeld);
+}
+
+TEST_F(Menus, FilterItemsAsWrittenWithOneCheckMark)
+{
+    QStringList items;
+    for (const QAction* a : scherm->miBeeld->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    // Exactly as written: no accelerator marks.
+    EXPECT_EQ(items, (QStringList{"Alle kleuren", "-", "rood", "wit", "geel", "groen", "blauw"}));
+    EXPECT_TRUE(scherm->miAlleKleuren->isChecked());
+    EXPECT_FALSE(scherm->displayChoice().OneTeam);
+
+    int renders = scherm->sheetRenderCount();
+    scherm->miRood->trigger();
+    EXPECT_TRUE(scherm->miRood->isChecked());
+    EXPECT_FALSE(scherm->miAlleKleuren->isChecked());
+    EXPECT_TRUE(scherm->displayChoice().OneTeam);
+    EXPECT_EQ(scherm->displayChoice().ChosenTeam, clRed);
+    EXPECT_EQ(scherm->sheetRenderCount(), renders + 1);
+
+    scherm->miGroen->trigger();
+    EXPECT_EQ(scherm->displayChoice().ChosenTeam, clGreen);
+    scherm->miAlleKleuren->trigger();
+    int checked = 0;
+    for (const QAction* a : scherm->filterGroup->actions())
+        checked += a->isChecked();
+    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(scherm->miAlleKleuren->isChecked());
+    EXPECT_FALSE(scherm->displayChoice().OneTeam);
+
+    // The item that has the mark keeps it and only repaints.
+    renders = scherm->sheetRenderCount();
+    scherm->miAlleKleuren->trigger();
+    EXPECT_TRUE(scherm->miAlleKleuren->isChecked());
+    EXPECT_EQ(scherm->sheetRenderCount(), renders + 1);
+}
+
+TEST_F(Menus, BladerenKeepsBothCheckMarksAndPlacesTheNavigator)
+{
+    scherm->miBladeren->trigger();
+    EXPECT_TRUE(scherm->miBladeren->isChecked());
+    EXPECT_TRUE(scherm->miNav->isChecked());
+    ASSERT_TRUE(nav->isVisible());
+    // Over the client area's top-left corner, just below the menu bar.
+    const QPoint client = scherm->sheetView()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(nav->frameGeometry().top(), client.y());
+    EXPECT_EQ(nav->frameGeometry().left(), scherm->frameGeometry().left() + state.view.FrameWidth);
+    EXPECT_EQ(nav->size(), QSize(60, 60));
+
+    scherm->miNav->trigger();
+    EXPECT_FALSE(scherm->miBladeren->isChecked());
+    EXPECT_FALSE(scherm->miNav->isChecked());
+    EXPECT_FALSE(nav->isVisible());
+
+    scherm->miNav->trigger();
+    EXPECT_TRUE(scherm->miBladeren->isChecked());
+    EXPECT_TRUE(nav->isVisible());
+    nav->close(); // its own close button
+    EXPECT_FALSE(scherm->miBladeren->isChecked());
+    EXPECT_FALSE(scherm->miNav->isChecked());
+    EXPECT_FALSE(nav->isVisible());
+}
+
+TEST_F(Menus, AltijdInBeeldTwiceLeavesAnOrdinaryWindow)
+{
+    const QRect before = scherm->geometry();
+    scherm->miAltijd->trigger();
+    EXPECT_TRUE(scherm->miAltijd->isChecked());
+    EXPECT_TRUE(scherm->miOnTop->isChecked());
+    EXPECT_TRUE(scherm->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(scherm->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(scherm->isVisible());
+    scherm->miOnTop->trigger();
+    EXPECT_FALSE(scherm->miAltijd->isChecked());
+    EXPECT_FALSE(scherm->miOnTop->isChecked());
+    EXPECT_FALSE(scherm->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(scherm->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(scherm->isVisible());
+    EXPECT_EQ(scherm->geometry(), before);
+}
+
+TEST_F(Menus, ShortcutsRunTheMainMenusItems)
+{
+    QTest::keyClick(scherm.get(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(scherm->miBladeren->isChecked());
+    EXPECT_TRUE(scherm->miNav->isChecked());
+    QTest::keyClick(scherm.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(scherm->miAltijd->isChecked());
+    QTest::keyClick(scherm.get(), Qt::Key_F1);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].caption, QString::fromUtf8(ApplicationTitle));
+}
+
+TEST_F(Menus, NavigatorWindowAndButtons)
+{
+    EXPECT_TRUE(nav->windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(nav->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(nav->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(nav->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(nav->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(nav->windowTitle().isEmpty());
+    EXPECT_FALSE(nav->isVisible()); // created hidden
+    struct Expect {
+        SpeedButton* button;
+        QPoint at;
+        const char* tip;
+    } buttons[] = {
+        {nav->UpBtn, {21, 2}, "volgende maand"},  {nav->LeftBtn, {1, 21}, "vorig jaar"},
+        {nav->DownBtn, {21, 40}, "vorige maand"}, {nav->RightBtn, {40, 21}, "volgend jaar"},
+        {nav->HomeBtn, {21, 21}, "vandaag"},
+    };
+    for (const auto& b : buttons) {
+        EXPECT_EQ(b.button->geometry(), QRect(b.at, QSize(19, 19))) << b.tip;
+        EXPECT_EQ(b.button->toolTip(), QString::fromUtf8(b.tip));
+        EXPECT_EQ(b.button->cursor().shape(), Qt::PointingHandCursor);
+    }
+    // The tooltip delay: short while the navigator is active.
+    const auto delay = [&] { return nav->UpBtn->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, nav->UpBtn); };
+    EXPECT_EQ(delay(), 500);
+    nav->FormActivate();
+    EXPECT_EQ(delay(), 100);
+    nav->FormDeactivate();
+    EXPECT_EQ(delay(), 500);
+}
+
+TEST(NavGlyph, FramedSquaresWithTheirPictures)
+{
+    const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255), grey = qRgb(128, 128, 128);
+    for (auto g : {SpeedButton::Glyph::Up, SpeedButton::Glyph::Left, SpeedButton::Glyph::Down,
+                   SpeedButton::Glyph::Right, SpeedButton::Glyph::Home}) {
+        const QImage img = NavGlyph(g);
+        ASSERT_EQ(img.size(), QSize(16, 16));
+        EXPECT_EQ(qAlpha(img.pixel(0, 15)), 0); // the face shows round the square
+        EXPECT_EQ(img.pixel(2, 2), black);
+        EXPECT_EQ(img.pixel(13, 13), black);
+        if (g == SpeedButton::Glyph::Home) {
+            EXPECT_EQ(img.pixel(4, 4), black);
+            EXPECT_EQ(img.pixel(5, 5), white);
+            EXPECT_EQ(img.pixel(5, 10), white);
+            continue;
+        }
+        EXPECT_EQ(img.pixel(3, 5), white);
+        EXPECT_EQ(img.pixel(12, 8), grey);
+        EXPECT_EQ(qAlpha(img.pixel(5, 4)), 0); // the face shows inside the square too
+    }
+    // Each triangle points its own way: the tip is the narrow end.
+    const auto blackIn = [&](const QImage& img, QRect r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += img.pixel(x, y) == black;
+        return n;
+    };
+    const QImage up = NavGlyph(SpeedButton::Glyph::Up), down = NavGlyph(SpeedButton::Glyph::Down);
+    EXPECT_LT(blackIn(up, QRect(4, 6, 8, 1)), blackIn(up, QRect(4, 9, 8, 1)));
+    EXPECT_GT(blackIn(down, QRect(4, 6, 8, 1)), blackIn(down, QRect(4, 9, 8, 1)));
+    const QImage left = NavGlyph(SpeedButton::Glyph::Left), right = NavGlyph(SpeedButton::Glyph::Right);
+    EXPECT_LT(blackIn(left, QRect(6, 4, 1, 8)), blackIn(left, QRect(9, 4, 1, 8)));
+    EXPECT_GT(blackIn(right, QRect(6, 4, 1, 8)), blackIn(right, QRect(9, 4, 1, 8)));
+}
+
+using GoToYear = WindowTest;
+
+TEST_F(GoToYear, Answers)
+{
+    struct Case {
+        const char* answer;
+        int startMonth;
+        int wantYear;
+        unsigned wantMonth;
+        bool error;
+    } cases[] = {
+        {"2024", 7, 2024, 7, false}, {"10000", 7, 2026, 7, true}, {"0", 7, 2026, 7, true},
+        {"-5", 7, 2026, 7, true},    {"abc", 7, 2026, 7, true},   {"$7D0", 7, 2000, 7, false},
+        {"", 7, 2026, 7, false},     {"1", 1, 1, 2, false},       {"9999", 12, 9999, 11, false},
+    };
+    for (const auto& c : cases) {
+        SetView(2026, unsigned(c.startMonth));
+        dialogs = FakeDialogs{};
+        dialogs.answer = QString::fromUtf8(c.answer);
+        const int renders = scherm->sheetRenderCount();
+        scherm->miJaar->trigger();
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].caption, "Nieuw jaar");
+        EXPECT_EQ(dialogs.asked[0].prompt, "voer jaar in");
+        EXPECT_EQ(dialogs.asked[0].defaultText, "");
+        EXPECT_EQ(Year(), c.wantYear) << c.answer;
+        EXPECT_EQ(Month(), c.wantMonth) << c.answer;
+        if (c.error) {
+            EXPECT_EQ(dialogs.beeps, 1) << c.answer;
+            ASSERT_EQ(dialogs.shown.size(), 1u) << c.answer;
+            EXPECT_EQ(dialogs.beepsBeforeLastMessage, 1); // the beep comes first
+            EXPECT_EQ(dialogs.shown[0].caption, "Fout");
+            EXPECT_EQ(dialogs.shown[0].text, QString::fromUtf8(c.answer) + " is een ongeldig jaartal");
+            EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Warning);
+        } else {
+            EXPECT_EQ(dialogs.beeps, 0) << c.answer;
+            EXPECT_TRUE(dialogs.shown.empty()) << c.answer;
+        }
+        // Empty (or Cancel) does nothing at all; everything else repaints.
+        EXPECT_EQ(scherm->sheetRenderCount(), renders + (*c.answer ? 1 : 0)) << c.answer;
+    }
+}
+
+TEST_F(GoToYear, NotAskedDuringAPrintJob)
+{
+    state.PrintJobInProgress = true;
+    dialogs.answer = "2024";
+    scherm->KeuzeJClick();
+    EXPECT_TRUE(dialogs.asked.empty());
+    state.PrintJobInProgress = false;
+}
+
+using Boxes = WindowTest;
+
+TEST_F(Boxes, HelpAndAbout)
+{
+    scherm->miHelp1->trigger();
+    scherm->miOver->trigger();
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].caption, "Wendeldag Tolvar Brakmonde");
+    EXPECT_EQ(dialogs.shown[0].text, HelpText());
+    EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Information);
+    EXPECT_EQ(dialogs.shown[1].caption, "Info");
+    EXPECT_EQ(dialogs.shown[1].icon, MessageIcon::Information);
+    const QStringList about = dialogs.shown[1].text.split(u'\n');
+    ASSERT_EQ(about.size(), 10);
+    EXPECT_EQ(about[2], "      " + QString::fromUtf8(build::Company));
+    EXPECT_EQ(about[8], "             versie: " + QString::fromUtf8(build::Version));
+    EXPECT_EQ(about[9], "       " + QString::fromUtf8(build::Legal));
+    // Help and About work during a print job as well.
+    state.PrintJobInProgress = true;
+    scherm->miInfo->trigger();
+    scherm->miInhoud->trigger();
+    EXPECT_EQ(dialogs.shown.size(), 4u);
+    state.PrintJobInProgress = false;
+}
+
+} // namespace
+} // namespace wd::test
