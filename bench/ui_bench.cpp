@@ -1,0 +1,102 @@
+// The main window: creation to first paint, one step at full-HD size, one blink tick.
+#include "sheet/sheet.h"
+#include "ui/AppState.h"
+#include "ui/Clock.h"
+#include "ui/Dialogs.h"
+#include "ui/Kal.h"
+#include "ui/Nav.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+struct Window {
+    wd::ManualClock clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
+    wd::AppState state;
+    wd::QtDialogs dialogs;
+    std::unique_ptr<wd::TScherm> scherm;
+    wd::TBladerTool* nav = nullptr;
+
+    explicit Window(QSize client = {})
+    {
+        state.texts = wd::SheetTexts::Dutch();
+        scherm = std::make_unique<wd::TScherm>(state, clock, dialogs);
+        scherm->Clock->stop();
+        nav = new wd::TBladerTool(*scherm);
+        if (!client.isEmpty())
+            scherm->resize(client.width(), client.height() + scherm->menuWidget()->sizeHint().height());
+    }
+
+    // Shows the window and runs the event loop until the sheet has been painted.
+    void ShowAndPaint()
+    {
+        scherm->show();
+        while (scherm->sheetRenderCount() == 0 || scherm->lastPaintRect().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+};
+
+void BM_CreateToFirstPaint(benchmark::State& st)
+{
+    for (auto _ : st) {
+        Window w;
+        w.ShowAndPaint();
+        benchmark::DoNotOptimize(w.scherm->sheetImage().constBits());
+    }
+}
+
+void BM_Step(benchmark::State& st)
+{
+    Window w(QSize(int(st.range(0)), int(st.range(1))));
+    w.ShowAndPaint();
+    bool forward = true;
+    const int rendersBefore = w.scherm->sheetRenderCount();
+    for (auto _ : st) {
+        // Back and forth, so the view stays in ordinary months.
+        w.state.flags = {};
+        w.state.flags.MonthForward = forward;
+        w.state.flags.MonthBack = !forward;
+        forward = !forward;
+        w.nav->Timer1Timer();
+    }
+    st.counters["renders_per_step"] = double(w.scherm->sheetRenderCount() - rendersBefore) / double(st.iterations());
+    st.counters["sheet_px"] = double(w.scherm->sheetImage().width()) * w.scherm->sheetImage().height();
+}
+
+void BM_BlinkTick(benchmark::State& st)
+{
+    Window w(QSize(1920, 1080));
+    w.ShowAndPaint();
+    for (auto _ : st)
+        w.scherm->ClockTimer();
+}
+
+} // namespace
+
+BENCHMARK(BM_CreateToFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step)->Args({888, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlinkTick)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QApplication app(argc, argv);
+    {
+        // Once, from the start of the process: the application, the window and its first paint.
+        Window w;
+        w.ShowAndPaint();
+        std::printf("process start to first paint: %.1f ms\n", double(sinceStart.nsecsElapsed()) / 1e6);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
