@@ -8,6 +8,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config \
 	libgtest-dev libgmock-dev googletest libbenchmark-dev
 # Printing: PDF checks and a private print server for the print tests.
 PACKAGES += poppler-utils cups-daemon cups-client printer-driver-cups-pdf
+# Qt's own dialog texts ("Annuleren") in the user's language.
+PACKAGES += qt6-translations-l10n
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

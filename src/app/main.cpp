@@ -5,22 +5,30 @@
 #include "ui/Clock.h"
 #include "ui/Dialogs.h"
 #include "ui/Kal.h"
-#include "ui/KalLogic.h"
 #include "ui/LocaleTexts.h"
 #include "ui/Nav.h"
 
 #include "buildinfo.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The title (wd::ApplicationTitle) is set on the main window itself: as the application's
+    // display name Qt would add it to the caption of every dialog ("Info", "Fout").
     QApplication::setApplicationName(QStringLiteral("wendeldag"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(wd::ApplicationTitle));
     QApplication::setApplicationVersion(QString::fromUtf8(wd::build::Version));
     QApplication::setDesktopFileName(QStringLiteral("wendeldag"));
+
+    // Qt's own buttons and texts ("Annuleren") in the user's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     wd::AppState state;
     state.texts = wd::SheetTextsFromLocale(QLocale(), wd::build::CreditText);

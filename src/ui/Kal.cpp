@@ -473,14 +473,15 @@ void TScherm::miNavClick(bool checked)
     if (!navigator_)
         return;
     if (checked) {
-        navigator_->show();
-        // Over the top-left corner of the client area, just below the menu bar.
+        // Over the top-left corner of the client area, just below the menu bar. Placed before
+        // it shows: the first time, only then can the window manager put the frame there.
         const QRect outer = frameGeometry();
         state_.view.FrameWidth = geometry().x() - outer.x();
         const QPoint client = sheetView_->mapToGlobal(QPoint(0, 0));
         navigator_->move(outer.x() + state_.view.FrameWidth, client.y());
         navigator_->show();
         navigator_->raise();
+        navigator_->activateWindow();
     } else {
         navigator_->close();
     }
