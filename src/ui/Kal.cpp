@@ -30,7 +30,11 @@
 #include <cmath>
 
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+#undef MessageBox // a method of the dialogs seam has that name
 #endif
 
 // Resources of a static library must be registered by hand.
@@ -587,7 +591,8 @@ bool TScherm::nativeEvent(const QByteArray& eventType, void* message, qintptr* r
     if (msg && msg->message == WM_SIZING) {
         RECT* r = reinterpret_cast<RECT*>(msg->lParam);
         const int a = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU);
-        const Rect kept = KeepProportion(Rect{r->left, r->top, r->right, r->bottom}, int(msg->wParam), a);
+        const Rect proposed{std::int32_t(r->left), std::int32_t(r->top), std::int32_t(r->right), std::int32_t(r->bottom)};
+        const Rect kept = KeepProportion(proposed, int(msg->wParam), a);
         r->left = kept.Left;
         r->top = kept.Top;
         r->right = kept.Right;
