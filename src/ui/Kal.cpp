@@ -66,7 +66,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override { scherm_.SchermPaint(event); }
-    void resizeEvent(QResizeEvent*) override { scherm_.SheetResized(); }
+    void resizeEvent(QResizeEvent*) override { scherm_.FormResize(); }
     void wheelEvent(QWheelEvent* event) override
     {
         // Handled here once; passing it on would step a second time in the main window.
@@ -321,9 +321,9 @@ void TScherm::SchermPaint(QPaintEvent* event)
     lastPaintRect_ = event->rect();
 }
 
-void TScherm::SheetResized()
+void TScherm::FormResize()
 {
-    // FormResize: every position on the sheet scales with the client size.
+    // Every position on the sheet scales with the client size.
     cacheDirty_ = true;
     sheetView_->update();
 }
@@ -359,11 +359,16 @@ void TScherm::AfsluitenClick()
     close();
 }
 
-void TScherm::closeEvent(QCloseEvent* event)
+void TScherm::FormClose()
 {
-    // FormClose: the navigator goes with the main window.
+    // The navigator goes with the main window.
     if (navigator_)
         navigator_->close();
+}
+
+void TScherm::closeEvent(QCloseEvent* event)
+{
+    FormClose();
     event->accept();
 }
 

@@ -49,6 +49,7 @@ public:
     // Handlers.
     void FormCreate();
     void ClockTimer();
+    void FormClose();
     void AfsluitenClick();
     void FormKeyDown(QObject* sender, std::uint16_t& key, Qt::KeyboardModifiers shift);
     void FormKeyUp(QObject* sender, std::uint16_t& key, Qt::KeyboardModifiers shift);
@@ -102,7 +103,7 @@ public:
 
     // Called by the sheet view.
     void SchermPaint(QPaintEvent* event);
-    void SheetResized();
+    void FormResize();
     void HandleWheel(QWheelEvent* event);
 
 protected:
