@@ -254,8 +254,9 @@ TEST_F(JobFixture, PagesPastNovember9999AreRefusedBeforeTheDocument)
             const bool fits = int(month) <= lastStart[layout];
             EXPECT_EQ(p.begins, fits ? 1 : 0);
             EXPECT_EQ(h.errorText.isEmpty(), fits);
-            if (!fits)
+            if (!fits) {
                 EXPECT_THAT(h.errorText.toStdString(), ::testing::HasSubstr("november 9999"));
+            }
             for (const DrawnSheet& d : r.sheets)
                 EXPECT_TRUE(d.year < 9999 || d.month <= 11);
             EXPECT_EQ(h.state.view.ViewYear, 9999);
