@@ -1,5 +1,6 @@
 #include "Kal.h"
 
+#include "DayDetails.h"
 #include "KalLogic.h"
 #include "Nav.h"
 #include "PrintCommand.h"
@@ -21,6 +22,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QToolTip>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -72,6 +74,14 @@ protected:
         // Handled here once; passing it on would step a second time in the main window.
         scherm_.HandleWheel(event);
         event->accept();
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            scherm_.SheetToolTip(static_cast<QHelpEvent*>(event));
+            return true;
+        }
+        return QWidget::event(event);
     }
 
 private:
@@ -319,6 +329,24 @@ void TScherm::SchermPaint(QPaintEvent* event)
         canvas.Rectangle(frame);
     }
     lastPaintRect_ = event->rect();
+}
+
+void TScherm::SheetToolTip(QHelpEvent* event)
+{
+    // While a print job runs the view names the sheet being printed, not the one shown.
+    const auto hit = state_.PrintJobInProgress
+                         ? std::nullopt
+                         : DayCellAt(event->pos().x(), event->pos().y(), sheetView_->width(), sheetView_->height(),
+                                     state_.view.ViewYear, state_.view.ViewMonth);
+    if (!hit) {
+        QToolTip::hideText();
+        event->ignore();
+        return;
+    }
+    const Rect& a = hit->area;
+    // Bound to the cell, so moving to the next day brings that day's text.
+    QToolTip::showText(event->globalPos(), DayDetailsText(hit->date), sheetView_,
+                       QRect(QPoint(a.Left, a.Top), QPoint(a.Right - 1, a.Bottom - 1)));
 }
 
 void TScherm::FormResize()

@@ -13,6 +13,7 @@
 
 class QAction;
 class QActionGroup;
+class QHelpEvent;
 class QMenu;
 class QTimer;
 
@@ -105,6 +106,8 @@ public:
     void SchermPaint(QPaintEvent* event);
     void FormResize();
     void HandleWheel(QWheelEvent* event);
+    // The day under the mouse in words: date, shifts with team names, label.
+    void SheetToolTip(QHelpEvent* event);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
