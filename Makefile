@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the project needs to build, test and look at itself.
 PACKAGES := cmake ninja-build g++ make pkg-config \
 	qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation \
-	libgtest-dev libgmock-dev googletest libbenchmark-dev
+	libgtest-dev libgmock-dev googletest libbenchmark-dev python3
 # Printing: PDF checks and a private print server for the print tests.
 PACKAGES += poppler-utils cups-daemon cups-client printer-driver-cups-pdf
 # Qt's own dialog texts ("Annuleren") in the user's language.
@@ -42,8 +42,9 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Every benchmark, then one table in $(BUILD_DIR)/bench/results.md.
 bench: build
-	@for b in $(BUILD_DIR)/bin/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	python3 tools/bench_table.py $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Runs every benchmark of a build and writes one short table (Markdown) of the figures."""
+import json
+import os
+import platform
+import subprocess
+import sys
+import time
+
+build = sys.argv[1] if len(sys.argv) > 1 else "build"
+bindir = os.path.join(build, "bin")
+outdir = os.path.join(build, "bench")
+os.makedirs(outdir, exist_ok=True)
+env = dict(os.environ, QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
+
+rows = []  # (what, figure)
+
+
+def fmt(value, unit):
+    return f"{value:.3g} {unit}"
+
+
+for name in sorted(os.listdir(bindir)):
+    if not name.startswith("bench_"):
+        continue
+    out = os.path.join(outdir, name + ".json")
+    subprocess.run([os.path.join(bindir, name), "--benchmark_format=console", "--benchmark_out=" + out,
+                    "--benchmark_out_format=json"], check=True, env=env, stdout=subprocess.DEVNULL)
+    with open(out) as f:
+        for b in json.load(f)["benchmarks"]:
+            unit = b.get("time_unit", "ns")
+            extra = ""
+            for key in ("bytes", "file_bytes", "pdf_bytes", "size"):
+                if key in b:
+                    extra = f", {int(b[key]) / 1024:.1f} KiB"
+            rows.append((f"{name[6:]}: {b['name']}", fmt(b["real_time"], unit) + extra))
+
+# The whole-range dump through the command line, best of three.
+cli = os.path.join(bindir, "wendeldag-cli")
+if os.path.exists(cli):
+    best = None
+    for _ in range(3):
+        t = time.perf_counter()
+        with open(os.devnull, "wb") as sink:
+            subprocess.run([cli, "days", "0001-01-01", "9999-12-31"], check=True, stdout=sink, env=env)
+        best = min(best or 1e9, time.perf_counter() - t)
+    rows.append(("cli: days 0001-01-01 9999-12-31 > /dev/null (3,652,059 lines)", fmt(best * 1000, "ms")))
+
+cpu = "unknown"
+try:
+    with open("/proc/cpuinfo") as f:
+        cpu = next(l.split(":", 1)[1].strip() for l in f if l.startswith("model name"))
+except (OSError, StopIteration):
+    pass
+lines = [f"Machine: {cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}", "",
+         "| benchmark | time (wall) |", "|---|---|"]
+lines += [f"| {what} | {fig} |" for what, fig in rows]
+text = "\n".join(lines) + "\n"
+with open(os.path.join(outdir, "results.md"), "w") as f:
+    f.write(text)
+print(text)
