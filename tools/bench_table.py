@@ -24,8 +24,11 @@ for name in sorted(os.listdir(bindir)):
     if not name.startswith("bench_"):
         continue
     out = os.path.join(outdir, name + ".json")
-    subprocess.run([os.path.join(bindir, name), "--benchmark_format=console", "--benchmark_out=" + out,
-                    "--benchmark_out_format=json"], check=True, env=env, stdout=subprocess.DEVNULL)
+    run = subprocess.run([os.path.join(bindir, name), "--benchmark_format=console", "--benchmark_out=" + out,
+                          "--benchmark_out_format=json"], env=env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True)
+    if run.returncode != 0:  # Qt's platform notes are noise; show them only when a run fails
+        sys.exit(f"{name} failed:\n{run.stderr}")
     with open(out) as f:
         for b in json.load(f)["benchmarks"]:
             unit = b.get("time_unit", "ns")
@@ -33,7 +36,10 @@ for name in sorted(os.listdir(bindir)):
             for key in ("bytes", "file_bytes", "pdf_bytes", "size"):
                 if key in b:
                     extra = f", {int(b[key]) / 1024:.1f} KiB"
-            rows.append((f"{name[6:]}: {b['name']}", fmt(b["real_time"], unit) + extra))
+            what = f"{name[6:]}: {b['name']}"
+            if name == "bench_rules":
+                what += " (366 dates)"
+            rows.append((what, fmt(b["real_time"], unit) + extra))
 
 # The whole-range dump through the command line, best of three.
 cli = os.path.join(bindir, "wendeldag-cli")
