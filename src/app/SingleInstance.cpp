@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -34,6 +36,62 @@ constexpr int kRetryPauseMs = 25;
 int Remaining(const QElapsedTimer& clock, std::chrono::milliseconds budget)
 {
     return static_cast<int>(std::max<qint64>(0, budget.count() - clock.elapsed()));
+}
+
+// QLockFile removes a stale lock file by unlinking it by name; two starts doing that at
+// the same moment can unlink each other's fresh lock and both become owner. A short
+// kernel lock on a companion file, never removed, lets one start at a time take the lock.
+class Gate {
+public:
+    enum class State { Entered, Busy, Failed };
+    explicit Gate(const QString& path)
+    {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0)
+            state_ = State::Failed;
+        else if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            state_ = State::Entered;
+        else
+            state_ = errno == EWOULDBLOCK ? State::Busy : State::Failed;
+    }
+    ~Gate()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the kernel lock
+    }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    State state() const { return state_; }
+
+private:
+    int fd_ = -1;
+    State state_ = State::Failed;
+};
+
+enum class Reply { Answered, Silent, NoOwner };
+
+// Sends the activate request to the owner of the lock and waits for its answer.
+Reply AskOwner(const QString& socketPath, std::chrono::milliseconds answerWait, int connectWaitMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(connectWaitMs))
+        return Reply::NoOwner;
+    socket.write(SingleInstance::kActivateRequest);
+    socket.waitForBytesWritten(static_cast<int>(answerWait.count()));
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray answer;
+    const qsizetype size = SingleInstance::kActivateAnswer.size();
+    while (answer.size() < size && socket.state() == QLocalSocket::ConnectedState
+           && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(Remaining(clock, answerWait))))
+        answer += socket.read(size - answer.size());
+    if (answer == SingleInstance::kActivateAnswer)
+        return Reply::Answered;
+    // Connected but silent for the whole wait: the owner is frozen.
+    if (socket.state() == QLocalSocket::ConnectedState && clock.elapsed() >= answerWait.count())
+        return Reply::Silent;
+    return Reply::NoOwner;
 }
 
 } // namespace
@@ -124,28 +182,26 @@ SingleInstance::Role SingleInstance::start()
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (lock_->tryLock(0))
-            return role_ = becomePrimary();
-        if (lock_->error() != QLockFile::LockFailedError)
-            return role_ = Role::Unguarded; // the folder refuses the lock file: never block the calendar on that
-
-        // The lock is taken: ask its owner to come forward.
-        QLocalSocket socket;
-        socket.connectToServer(socketPath_);
-        if (socket.waitForConnected(std::max(1, std::min(500, Remaining(clock, timing_.settle))))) {
-            socket.write(kActivateRequest);
-            socket.waitForBytesWritten(static_cast<int>(timing_.answer.count()));
-            QElapsedTimer answerClock;
-            answerClock.start();
-            QByteArray answer;
-            while (answer.size() < kActivateAnswer.size() && socket.state() == QLocalSocket::ConnectedState
-                   && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(Remaining(answerClock, timing_.answer))))
-                answer += socket.read(kActivateAnswer.size() - answer.size());
-            if (answer == kActivateAnswer)
+        bool taken = false; // the lock belongs to another instance
+        {
+            const Gate gate(socketPath_ + QStringLiteral(".gate"));
+            if (gate.state() == Gate::State::Failed)
+                return role_ = Role::Unguarded; // the folder refuses our files: never block the calendar on that
+            if (gate.state() == Gate::State::Entered) {
+                if (lock_->tryLock(0))
+                    return role_ = becomePrimary();
+                if (lock_->error() != QLockFile::LockFailedError)
+                    return role_ = Role::Unguarded;
+                taken = true;
+            }
+        }
+        if (taken) {
+            const Reply reply = AskOwner(socketPath_, timing_.answer, std::max(1, std::min(500, Remaining(clock, timing_.settle))));
+            if (reply == Reply::Answered)
                 return role_ = Role::Secondary;
-            if (socket.state() == QLocalSocket::ConnectedState && answerClock.elapsed() >= timing_.answer.count())
-                return role_ = Role::Unreachable; // connected but silent: the owner is frozen
-            // Dropped unanswered: the owner is quitting; try again for the lock.
+            if (reply == Reply::Silent)
+                return role_ = Role::Unreachable;
+            // Not listening or dropped unanswered: the owner is starting or quitting; try again.
         }
         if (clock.elapsed() >= timing_.settle.count())
             return role_ = Role::Unreachable;

@@ -119,8 +119,18 @@ protected:
     QTemporaryDir tmp_;
 };
 
-TEST_F(SingleInstanceTest, ThirtySimultaneousStartsGiveExactlyOnePrimary)
+// Simultaneous starts in a fresh folder, and over the lock and socket of a killed primary
+// (where every start finds the stale lock and wants to remove it at once).
+class SimultaneousStartsTest : public SingleInstanceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SimultaneousStartsTest, ThirtyStartsGiveExactlyOnePrimary)
 {
+    if (GetParam()) {
+        Probe crashed(kTitle, runDir());
+        ASSERT_EQ(crashed.role(), "primary");
+        crashed.process().kill();
+        ASSERT_TRUE(crashed.process().waitForFinished(kWaitMs));
+    }
     constexpr int kStarts = 30;
     std::vector<std::unique_ptr<Probe>> probes;
     for (int i = 0; i < kStarts; ++i)
@@ -147,6 +157,9 @@ TEST_F(SingleInstanceTest, ThirtySimultaneousStartsGiveExactlyOnePrimary)
     primary->send("quit");
     EXPECT_TRUE(primary->endsCleanly());
 }
+
+INSTANTIATE_TEST_SUITE_P(FreshOrStale, SimultaneousStartsTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OverStaleLock" : "Fresh"; });
 
 TEST_F(SingleInstanceTest, SecondStartActivatesTheFirstAndRestoresItWhenMinimised)
 {
