@@ -5,8 +5,11 @@
 #include "ui/Clock.h"
 #include "ui/Dialogs.h"
 #include "ui/Kal.h"
+#include "ui/KalLogic.h"
 #include "ui/LocaleTexts.h"
 #include "ui/Nav.h"
+
+#include "app/SingleInstance.h"
 
 #include "buildinfo.h"
 
@@ -30,6 +33,13 @@ int main(int argc, char** argv)
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
+    // One calendar per user: a second start brings the running one forward and ends here,
+    // before any window exists.
+    wd::SingleInstance instance(QString::fromUtf8(wd::ApplicationTitle));
+    instance.start();
+    if (!instance.isPrimary())
+        return 0;
+
     wd::AppState state;
     state.texts = wd::SheetTextsFromLocale(QLocale(), wd::build::CreditText);
     wd::SystemClock clock;
@@ -40,6 +50,7 @@ int main(int argc, char** argv)
     scherm.setPrintDialog(printDialog);
     new wd::TBladerTool(scherm); // registers itself with the main window; hidden until "Bladeren"
 
+    instance.setActivationHandler([&scherm] { return wd::BringForward(&scherm); });
     scherm.show();
     return app.exec();
 }
