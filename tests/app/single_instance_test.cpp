@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <grp.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,8 +27,11 @@ constexpr int kWaitMs = 20000;
 // One running probe with its collected standard output.
 class Probe {
 public:
-    explicit Probe(const QString& title, const QString& dir, const QProcessEnvironment& env = {})
+    explicit Probe(const QString& title, const QString& dir, const QProcessEnvironment& env = {},
+                   std::function<void()> inChild = {})
     {
+        if (inChild)
+            process_.setChildProcessModifier(inChild);
         QProcessEnvironment e = env.isEmpty() ? QProcessEnvironment::systemEnvironment() : env;
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process_.setProcessEnvironment(e);
@@ -296,6 +301,36 @@ TEST_F(SingleInstanceTest, FolderThatIsNotPrivateIsNotUsed)
     EXPECT_TRUE(QDir(loose).isEmpty()) << "wrote into a folder others can read";
     unguarded.send("quit");
     EXPECT_TRUE(unguarded.endsCleanly());
+}
+
+// Needs root to start a probe as another user.
+TEST_F(SingleInstanceTest, AnotherUsersInstanceIsNotCounted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to start a process as another user";
+    constexpr uid_t kOther = 65534; // nobody
+    QTemporaryDir shared; // a temporary directory both users can write to, like /tmp
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), shared.path());
+    env.insert(QStringLiteral("HOME"), shared.path());
+
+    Probe mine(kTitle, runDir());
+    ASSERT_EQ(mine.role(), "primary");
+    // The other user is pointed at this user's folder too: it may not use it.
+    Probe theirs(kTitle, runDir(), env, [] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0)
+            ::_exit(3);
+    });
+    EXPECT_EQ(theirs.role(), "primary");
+    EXPECT_EQ(QFileInfo(theirs.socketPath()).absolutePath(), shared.path() + "/wendeldag-65534");
+    theirs.send("quit");
+    EXPECT_TRUE(theirs.endsCleanly());
+    mine.send("quit");
+    EXPECT_TRUE(mine.endsCleanly());
+    EXPECT_FALSE(mine.lines().contains("activated"));
 }
 
 TEST_F(SingleInstanceTest, GarbageOnTheSocketLeavesThePrimaryServing)
