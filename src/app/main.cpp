@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     // display name Qt would add it to the caption of every dialog ("Info", "Fout").
     QApplication::setApplicationName(QStringLiteral("wendeldag"));
     QApplication::setApplicationVersion(QString::fromUtf8(wd::build::Version));
-    QApplication::setDesktopFileName(QStringLiteral("wendeldag"));
+    QApplication::setDesktopFileName(QStringLiteral("nl.wendeldag.Wendeldag")); // matches the menu entry
 
     // Qt's own buttons and texts ("Annuleren") in the user's language.
     QTranslator qtTexts;
