@@ -120,7 +120,7 @@ TEST_F(ClockSoak, NineDaysOfTicksFollowEveryMidnightAndKeepTheMemory)
 
     // An hour to settle the caches of painting before memory is measured.
     At(2026, 12, 27, 13);
-    const long rssBefore = ResidentKb();
+    [[maybe_unused]] const long rssBefore = ResidentKb();
     const int rendersBefore = scherm->sheetRenderCount();
     const int movesBefore = dateMoves;
 
@@ -178,7 +178,9 @@ TEST_F(ClockSoak, NineDaysOfTicksFollowEveryMidnightAndKeepTheMemory)
     EXPECT_GT(ticks, 800'000);
     RecordProperty("ticks", std::to_string(ticks));
 
-#ifdef __linux__
+    // AddressSanitizer holds freed memory in quarantine, so resident memory grows there by
+    // design; its leak checker covers that build instead.
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
     const long rssAfter = ResidentKb();
     ASSERT_GT(rssBefore, 0);
     // A leak of a few bytes a tick would show as megabytes here.
