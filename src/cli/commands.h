@@ -2,6 +2,9 @@
 // Subcommands of wendeldag-cli. Each takes its own arguments (the subcommand's name first)
 // and returns the exit status: 0 done, 2 bad input or output that could not be written.
 #include <QStringList>
+#include <optional>
+
+class QCommandLineParser;
 
 namespace wd::cli {
 
@@ -12,5 +15,9 @@ int Ics(const QStringList& args);
 
 // Writes "wendeldag-cli: <message>" as one line to standard error and returns 2.
 int Fail(const QString& message);
+
+// Parses the options of a subcommand that takes no positional arguments. Returns the exit
+// status when the command is already done: help shown (0) or bad arguments (2).
+std::optional<int> ParseOptions(QCommandLineParser& parser, const QStringList& args);
 
 } // namespace wd::cli

@@ -64,14 +64,8 @@ int Ics(const QStringList& args)
         "TIJDEN");
     const QCommandLineOption outOpt(QStringList{"o", "output"}, "het te schrijven .ics-bestand", "BESTAND");
     parser.addOptions({teamOpt, fromOpt, toOpt, timesOpt, outOpt});
-    if (!parser.parse(args))
-        return Fail(parser.errorText());
-    if (parser.isSet("help")) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return Fail(QStringLiteral("ics verwacht geen losse argumenten ('%1')").arg(parser.positionalArguments().first()));
+    if (const auto done = ParseOptions(parser, args))
+        return *done;
     for (const QCommandLineOption* o : {&teamOpt, &fromOpt, &toOpt, &outOpt})
         if (!parser.isSet(*o))
             return Fail(QStringLiteral("ics mist --%1 (zie wendeldag-cli ics --help)").arg(o->names().last()));

@@ -2,6 +2,7 @@
 #include "commands.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
 #include <memory>
@@ -67,6 +68,20 @@ int Fail(const QString& message)
 {
     std::fprintf(stderr, "wendeldag-cli: %s\n", message.toLocal8Bit().constData());
     return 2;
+}
+
+std::optional<int> ParseOptions(QCommandLineParser& parser, const QStringList& args)
+{
+    if (!parser.parse(args))
+        return Fail(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return Fail(QStringLiteral("%1 verwacht geen losse argumenten: '%2'")
+                        .arg(args.value(0), parser.positionalArguments().first()));
+    return std::nullopt;
 }
 
 } // namespace wd::cli

@@ -112,14 +112,8 @@ int Print(const QStringList& args)
     const QCommandLineOption resolutionOpt("resolution", "de resolutie in dpi, 72 t/m 2400; standaard 300", "DPI", "300");
     const QCommandLineOption outOpt(QStringList{"o", "output"}, "het PDF-bestand dat geschreven wordt", "BESTAND");
     parser.addOptions({layoutOpt, monthOpt, teamOpt, monoOpt, startOpt, resolutionOpt, outOpt});
-    if (!parser.parse(args))
-        return Fail(parser.errorText());
-    if (parser.isSet("help")) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return Fail(QStringLiteral("print verwacht geen losse argumenten: '%1'").arg(parser.positionalArguments().first()));
+    if (const auto done = ParseOptions(parser, args))
+        return *done;
 
     CliHost host;
     host.state.texts = SheetTextsFromLocale(QLocale(QLocale::Dutch, QLocale::Netherlands), build::CreditText);

@@ -32,14 +32,8 @@ int Render(const QStringList& args)
         "PLOEG");
     const QCommandLineOption outOpt(QStringList{"o", "output"}, "het PNG-bestand dat geschreven wordt", "BESTAND");
     parser.addOptions({monthOpt, sizeOpt, teamOpt, outOpt});
-    if (!parser.parse(args))
-        return Fail(parser.errorText());
-    if (parser.isSet("help")) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return Fail(QStringLiteral("render verwacht geen losse argumenten: '%1'").arg(parser.positionalArguments().first()));
+    if (const auto done = ParseOptions(parser, args))
+        return *done;
 
     ViewState view;
     if (parser.isSet(monthOpt)) {
