@@ -146,7 +146,7 @@ TPrnDlg::TPrnDlg(AppState& state, QWidget* parent, PrinterSetup setup, std::opti
     setObjectName(QStringLiteral("PrnDlg"));
     setWindowTitle(QStringLiteral("Kalender Afdrukken"));
     // A dialog frame with the system menu only: no minimise or maximise box.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(567, 191);
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(8);
