@@ -5,6 +5,11 @@
 #include <optional>
 
 class QCommandLineParser;
+class QCommandLineOption;
+
+namespace wd {
+struct ViewState;
+}
 
 namespace wd::cli {
 
@@ -19,5 +24,9 @@ int Fail(const QString& message);
 // Parses the options of a subcommand that takes no positional arguments. Returns the exit
 // status when the command is already done: help shown (0) or bad arguments (2).
 std::optional<int> ParseOptions(QCommandLineParser& parser, const QStringList& args);
+
+// Sets the view from a --month option (the current month when it is not given). A sheet can
+// show February 0001 to November 9999 only; returns the exit status for a bad month.
+std::optional<int> TakeMonth(const QCommandLineParser& parser, const QCommandLineOption& month, ViewState& view);
 
 } // namespace wd::cli

@@ -1,8 +1,11 @@
 // wendeldag-cli: the calendar's rules, sheets and prints from the command line.
+#include "args.h"
 #include "commands.h"
+#include "sheet/sheet.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDate>
 #include <QCoreApplication>
 #include <cstdio>
 #include <memory>
@@ -81,6 +84,26 @@ std::optional<int> ParseOptions(QCommandLineParser& parser, const QStringList& a
     if (!parser.positionalArguments().isEmpty())
         return Fail(QStringLiteral("%1 verwacht geen losse argumenten: '%2'")
                         .arg(args.value(0), parser.positionalArguments().first()));
+    return std::nullopt;
+}
+
+std::optional<int> TakeMonth(const QCommandLineParser& parser, const QCommandLineOption& month, ViewState& view)
+{
+    if (!parser.isSet(month)) {
+        const QDate now = QDate::currentDate();
+        view.ViewYear = std::uint16_t(now.year());
+        view.ViewMonth = std::uint16_t(now.month());
+        return std::nullopt;
+    }
+    const QString text = parser.value(month);
+    const auto ym = ParseYearMonth(text);
+    if (!ym)
+        return Fail(QStringLiteral("ongeldige maand '%1' (verwacht JJJJ-MM)").arg(text));
+    // The grid reaches into the month before and needs the first day of the month after.
+    if ((ym->year == 1 && ym->month < 2) || (ym->year == 9999 && ym->month > 11))
+        return Fail(QStringLiteral("maand '%1' valt buiten 0001-02 t/m 9999-11").arg(text));
+    view.ViewYear = std::uint16_t(ym->year);
+    view.ViewMonth = std::uint16_t(ym->month);
     return std::nullopt;
 }
 

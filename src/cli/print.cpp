@@ -6,6 +6,7 @@
 #include "ui/LocaleTexts.h"
 #include "ui/PrintDevice.h"
 #include "ui/PrintJob.h"
+#include "ui/QtCanvas.h"
 
 #include <QCommandLineParser>
 #include <QDate>
@@ -44,15 +45,7 @@ public:
     void SetCaption(const QString&) override {}
     QString ApplicationTitle() override { return QStringLiteral("Wendeldag"); }
     void SetBusyCursor(bool) override {}
-    Font WindowFont() override
-    {
-        // The main window's font.
-        Font f;
-        f.Name = "Arial";
-        f.Size = 8;
-        f.Bold = true;
-        return f;
-    }
+    Font WindowFont() override { return wd::WindowFont(); }
     Date Today() override
     {
         const QDate d = QDate::currentDate();
@@ -123,19 +116,8 @@ int Print(const QStringList& args)
     if (!ok || host.layout < 1 || host.layout > 7)
         return Fail(QStringLiteral("ongeldige indeling '%1' (1 t/m 7)").arg(parser.value(layoutOpt)));
 
-    if (parser.isSet(monthOpt)) {
-        const auto ym = ParseYearMonth(parser.value(monthOpt));
-        if (!ym)
-            return Fail(QStringLiteral("ongeldige maand '%1' (verwacht JJJJ-MM)").arg(parser.value(monthOpt)));
-        if ((ym->year == 1 && ym->month < 2) || (ym->year == 9999 && ym->month > 11))
-            return Fail(QStringLiteral("maand '%1' valt buiten 0001-02 t/m 9999-11").arg(parser.value(monthOpt)));
-        host.state.view.ViewYear = std::uint16_t(ym->year);
-        host.state.view.ViewMonth = std::uint16_t(ym->month);
-    } else {
-        const QDate now = QDate::currentDate();
-        host.state.view.ViewYear = std::uint16_t(now.year());
-        host.state.view.ViewMonth = std::uint16_t(now.month());
-    }
+    if (const auto bad = TakeMonth(parser, monthOpt, host.state.view))
+        return *bad;
 
     if (parser.isSet(teamOpt)) {
         const auto team = TeamOfName(parser.value(teamOpt).toStdString());

@@ -36,20 +36,8 @@ int Render(const QStringList& args)
         return *done;
 
     ViewState view;
-    if (parser.isSet(monthOpt)) {
-        const auto ym = ParseYearMonth(parser.value(monthOpt));
-        if (!ym)
-            return Fail(QStringLiteral("ongeldige maand '%1' (verwacht JJJJ-MM)").arg(parser.value(monthOpt)));
-        // The grid reaches into the month before and needs the first day of the month after.
-        if ((ym->year == 1 && ym->month < 2) || (ym->year == 9999 && ym->month > 11))
-            return Fail(QStringLiteral("maand '%1' valt buiten 0001-02 t/m 9999-11").arg(parser.value(monthOpt)));
-        view.ViewYear = std::uint16_t(ym->year);
-        view.ViewMonth = std::uint16_t(ym->month);
-    } else {
-        const QDate now = QDate::currentDate();
-        view.ViewYear = std::uint16_t(now.year());
-        view.ViewMonth = std::uint16_t(now.month());
-    }
+    if (const auto bad = TakeMonth(parser, monthOpt, view))
+        return *bad;
 
     const auto size = ParseSize(parser.value(sizeOpt));
     if (!size)
@@ -84,9 +72,7 @@ int Render(const QStringList& args)
     {
         QPainter painter(&image);
         QtCanvas canvas(painter);
-        canvas.font.Name = "Arial";
-        canvas.font.Size = 8;
-        canvas.font.Bold = true;
+        canvas.font = WindowFont();
         DrawMonthSheet(canvas, size->width, size->height, ctx);
     }
 

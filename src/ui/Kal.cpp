@@ -103,7 +103,7 @@ TScherm::TScherm(AppState& state, const wd::Clock& clock, Dialogs& dialogs, QWid
 {
     InitWendeldagResources();
     // The sheet keeps the face and style of the window's font and sets its own sizes.
-    setFont(QFont(QStringLiteral("Arial"), 8, QFont::Bold));
+    setFont(QFont(QString::fromStdString(WindowFont().Name), WindowFont().Size, QFont::Bold));
     setWindowIcon(QIcon(QStringLiteral(":/wendeldag/icons/wendeldag.png")));
     Logo.load(QStringLiteral(":/wendeldag/logo.png"));
 

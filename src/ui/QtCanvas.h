@@ -15,6 +15,17 @@ namespace wd {
 
 QColor ToQColor(Colour c);
 
+// The main window's font (Arial, bold, 8 pt): the sheet keeps its face and style and sets its
+// own sizes, on screen, on paper and in the command line's images.
+inline Font WindowFont()
+{
+    Font f;
+    f.Name = "Arial";
+    f.Size = 8;
+    f.Bold = true;
+    return f;
+}
+
 class QtCanvas final : public Canvas {
 public:
     // The font's pixels per inch is the painter device's logical resolution.

@@ -2,6 +2,7 @@
 // A printer and a window for the print job, both recording what the job does with them.
 #include "sheet/recording_canvas.h"
 #include "ui/PrintJob.h"
+#include "ui/QtCanvas.h"
 
 #include <QString>
 #include <QStringList>
@@ -135,14 +136,7 @@ public:
         log << (b ? "cursor busy" : "cursor default");
         busy = b;
     }
-    Font WindowFont() override
-    {
-        Font f;
-        f.Name = "Arial";
-        f.Size = 8;
-        f.Bold = true;
-        return f;
-    }
+    Font WindowFont() override { return wd::WindowFont(); }
     Date Today() override { return MakeDate(2015, 6, 15); }
     void JobFinished() override
     {
