@@ -1,69 +1,28 @@
 // The print command from the main window: dialog, PDF printer, restored window, deferred midnight.
+#include "window_fixture.h"
 #include "ui/Afdr.h"
-#include "ui/AppState.h"
-#include "ui/Clock.h"
-#include "ui/Dialogs.h"
 #include "ui/Kal.h"
 #include "ui/PrintJob.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <memory>
-#include <vector>
 
 namespace wd {
 namespace {
 
-// Message boxes that answer at once and record what was shown.
-struct RecordingDialogs final : Dialogs {
-    struct Shown {
-        QString caption, text;
-    };
-    std::vector<Shown> shown;
-    QString InputBox(QWidget*, const QString&, const QString&, const QString& d) override { return d; }
-    void MessageBox(QWidget*, const QString& caption, const QString& text, MessageIcon) override
-    {
-        shown.push_back({caption, text});
-    }
-    void Beep() override {}
-};
-
-class PrintCommandTest : public ::testing::Test {
+class PrintCommandTest : public test::WindowTest {
 protected:
-    ManualClock clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
-    AppState state;
-    RecordingDialogs dialogs;
-    std::unique_ptr<TScherm> scherm;
     QTemporaryDir dir;
     QString target;
     TPrnDlg* dlg = nullptr;
 
-    void SetView(int year, unsigned month)
-    {
-        state.view.ViewYear = std::uint16_t(year);
-        state.view.ViewMonth = std::uint16_t(month);
-    }
-    int Year() const { return state.view.ViewYear; }
-    unsigned Month() const { return state.view.ViewMonth; }
-
-    void TearDown() override
-    {
-        scherm->Clock->stop();
-        scherm.reset();
-    }
-
     void SetUp() override
     {
-        state.texts = SheetTexts::Dutch();
-        scherm = std::make_unique<TScherm>(state, clock, dialogs);
-        scherm->Clock->stop(); // ticks only by hand
-        scherm->resize(888, 640);
-        scherm->show();
+        WindowTest::SetUp();
         target = dir.filePath("uit.pdf");
         // The printer-setup dialog, answered at once: print to a PDF file.
         dlg = new TPrnDlg(state, scherm.get(), [this](QPrinter& p, QWidget*) {
