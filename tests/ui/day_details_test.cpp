@@ -5,7 +5,7 @@
 #include "rules/calendar.h"
 #include "sheet/recording_canvas.h"
 #include "sheet/sheet.h"
-#include "ui/DayDetails.h"
+#include "logic/day_details.h"
 
 #include <QHelpEvent>
 #include <QLocale>
