@@ -141,8 +141,7 @@ TEST_F(IcsExport, ErrorsLeaveNoFile)
         QStringList{"ics"} + ok + QStringList{"--times", "", "-o", out},
         QStringList{"ics"} + ok + QStringList{"-o", out, "extra"},
         QStringList{"ics"} + ok + QStringList{"--times", "N=2:00-6:00", "-o", kept},
-        QStringList{"ics"} + ok + QStringList{"-o", Path("no/such/dir/out.ics")},
-        QStringList{"ics"} + ok + QStringList{"-o", dir.path()},
+        // Targets that cannot be written fail while running (status 1): output_targets_test.cpp.
     };
     for (const QStringList& args : cases) {
         const CliResult r = RunCli(args);
