@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "ical.h"
 #include "rules/roster.h"
+#include "rules/shift_times.h"
 
 #include <QDateTime>
 #include <cstdio>
@@ -84,13 +85,13 @@ int Ics(const QStringList& args)
     const Date limit = sys_days{year_month_day{*from} + years{10}};
     if (*to >= limit)
         return BadArguments(QStringLiteral("de periode %1 t/m %2 is langer dan tien jaar").arg(cl.Value("from"), cl.Value("to")));
-    ical::ShiftTimes times = ical::DefaultShiftTimes();
+    ShiftTimes times = DefaultShiftTimes();
     if (cl.IsSet(QStringLiteral("times"))) {
-        const auto parsed = ical::ParseShiftTimes(cl.Value(QStringLiteral("times")).toStdString());
+        std::string why;
+        const auto parsed = ParseShiftTimes(cl.Value(QStringLiteral("times")).toStdString(), &why);
         if (!parsed)
-            return BadArguments(
-                QStringLiteral("ongeldige tijden %1 (verwacht bijvoorbeeld O=06:00-14:00,M=14:00-22:00,N=22:00-06:00)")
-                    .arg(Quoted(cl.Value(QStringLiteral("times")))));
+            return BadArguments(QStringLiteral("ongeldige tijden %1: %2")
+                                    .arg(Quoted(cl.Value(QStringLiteral("times"))), QString::fromStdString(why)));
         times = *parsed;
     }
     const auto out = TakeOutput(cl);
@@ -109,14 +110,13 @@ int Ics(const QStringList& args)
         for (int s = 0; s < 3; ++s) {
             if (shifts[s] != chosen.colour)
                 continue;
-            const local_days day{d.time_since_epoch()};
-            const ical::ShiftTime& t = times[std::size_t(s)];
+            const WallSpan span = ShiftSpan(times, std::size_t(s), local_days{d.time_since_epoch()});
             ical::Event e;
             e.uid = Digits8(d) + "-" + kShifts[s].letter + "-" + std::string(chosen.name) + "@wendeldag";
             e.summary = kShifts[s].summary;
             e.description = description;
-            e.start = day + t.start;
-            e.end = day + t.end + (t.end <= t.start ? days{1} : days{0});
+            e.start = span.start;
+            e.end = span.end;
             cal.events.push_back(std::move(e));
         }
     }
