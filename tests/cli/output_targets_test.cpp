@@ -326,3 +326,31 @@ TEST_F(OutputTargets, InterruptedPrintLeavesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Drawing needs no screen: whatever QT_QPA_PLATFORM names, render and print draw offscreen,
+// without a word from Qt.
+TEST(NoScreen, DrawingSubcommandsIgnoreTheNamedPlatform)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    for (const char* platform : {"xcb", "wayland", "nosuchplatform"}) {
+        for (const Writer& w : Writers()) {
+            SCOPED_TRACE(std::string(platform) + " " + w.name);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", platform);
+            env.insert("DISPLAY", ":97");
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(CliPath(), w.args + QStringList{"-o", tmp.filePath("uit")});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 0);
+            EXPECT_EQ(p.readAllStandardError(), QByteArray());
+            EXPECT_TRUE(Read(tmp.filePath("uit")).startsWith(w.magic));
+        }
+    }
+}
+
+} // namespace
