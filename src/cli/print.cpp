@@ -2,10 +2,10 @@
 #include "buildinfo.h"
 #include "command_line.h"
 #include "commands.h"
-#include "ui/LocaleTexts.h"
-#include "ui/PrintDevice.h"
-#include "ui/PrintJob.h"
-#include "ui/QtCanvas.h"
+#include "draw/locale_texts.h"
+#include "draw/qt_canvas.h"
+#include "print/print_device.h"
+#include "print/print_job.h"
 
 #include "output/safe_file.h"
 

@@ -2,8 +2,8 @@
 #include "command_line.h"
 #include "commands.h"
 #include "sheet/sheet.h"
-#include "ui/LocaleTexts.h"
-#include "ui/QtCanvas.h"
+#include "draw/locale_texts.h"
+#include "draw/qt_canvas.h"
 
 #include <QBuffer>
 #include <QDate>

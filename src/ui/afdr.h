@@ -1,7 +1,7 @@
 #pragma once
 // The print dialog "Kalender Afdrukken": seven choices worded for the shown month, the print mode
 // (full roster or one team) and the way to the system's printer-setup dialog.
-#include "AppState.h"
+#include "logic/app_state.h"
 
 #include <QDialog>
 #include <QGroupBox>

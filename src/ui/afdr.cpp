@@ -1,5 +1,5 @@
-#include "Afdr.h"
-#include "PrintJob.h"
+#include "afdr.h"
+#include "print/print_job.h"
 
 #include <QButtonGroup>
 #include <QLocale>
