@@ -4,16 +4,22 @@
 #include "AppState.h"
 #include "Clock.h"
 #include "Dialogs.h"
+#include "KalLogic.h"
+#include "x11_window.h"
 
 #include <QImage>
 #include <QMainWindow>
+#include <QMargins>
 #include <QRect>
+#include <QSet>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QActionGroup;
 class QHelpEvent;
+class QKeyEvent;
 class QMenu;
 class QTimer;
 
@@ -102,6 +108,10 @@ public:
     int sheetRenderCount() const { return renderCount_; }
     QRect lastPaintRect() const { return lastPaintRect_; }
 
+    // A key event of the main window or the navigator. Only real presses and releases reach
+    // the key handlers: the keyboard's own repeat is dropped, flagged or not.
+    void KeyEvent(QObject* sender, QKeyEvent* event);
+
     // Called by the sheet view.
     void SchermPaint(QPaintEvent* event);
     void FormResize();
@@ -117,6 +127,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 #endif
@@ -128,6 +140,8 @@ private:
     bool CurrentMonthShown() const;
     void UpdateMinimumSize();
     void KeepProportionAfterResize();
+    QMargins FrameMargins() const;
+    void KeyboardLeft();
 
     AppState& state_;
     const wd::Clock& clock_;
@@ -144,9 +158,16 @@ private:
     QRect lastPaintRect_;
     bool firstShow_ = true;
 
+    // Keys pressed and not yet released: a press of one of them is the keyboard's repeat.
+    QSet<int> keysDown_;
+
     // Where the window system offers no drag rectangle: the proportion after a resize settles.
     QTimer* settleTimer_ = nullptr;
     QSize adjustedFrom_;
+    QRect settledFrame_;             // the outer rectangle before the resize that is settling
+    std::optional<int> dragEdge_;    // the edge the mouse holds, seen at the first resize
+    std::optional<QMargins> frame_;  // the frame, asked of the window manager before mapping
+
 };
 
 } // namespace wd

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "Kal.h"
 #include "KalLogic.h"
+#include "x11_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -278,20 +279,19 @@ void TBladerTool::closeEvent(QCloseEvent* event)
 
 void TBladerTool::keyPressEvent(QKeyEvent* event)
 {
-    event->accept();
-    if (event->isAutoRepeat())
-        return;
-    std::uint16_t key = VirtualKeyOf(event->key());
-    scherm_.FormKeyDown(this, key, event->modifiers());
+    scherm_.KeyEvent(this, event);
 }
 
 void TBladerTool::keyReleaseEvent(QKeyEvent* event)
 {
-    event->accept();
-    if (event->isAutoRepeat())
-        return;
-    std::uint16_t key = VirtualKeyOf(event->key());
-    scherm_.FormKeyUp(this, key, event->modifiers());
+    scherm_.KeyEvent(this, event);
+}
+
+void TBladerTool::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Qt puts the application's name in place of an empty caption.
+    x11::SetEmptyTitle(windowHandle());
 }
 
 } // namespace wd
