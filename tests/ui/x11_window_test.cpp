@@ -3,11 +3,11 @@
 // CPU-bound process; Escape after the menu bar had the keyboard; edge and corner drags.
 // Every test is skipped, visibly, where no X server with a window manager can start.
 #include "fake_dialogs.h"
-#include "ui/AppState.h"
-#include "ui/Clock.h"
-#include "ui/Kal.h"
-#include "ui/KalLogic.h"
-#include "ui/Nav.h"
+#include "logic/app_state.h"
+#include "ui/clock.h"
+#include "ui/kal.h"
+#include "logic/kal_logic.h"
+#include "ui/nav.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,60 @@
+#pragma once
+// One entry of the worker's own diary: leave, a sick day, a swap, an extra shift or a note.
+// Plain data: no Qt and no storage here; the diary store and the figures build on it.
+#include "date.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wd {
+
+enum class DiaryKind : std::uint8_t { Leave, Sick, Swap, ExtraShift, Note };
+
+// Every kind, in the order the day window and the export list them.
+inline constexpr std::array<DiaryKind, 5> DiaryKinds{DiaryKind::Leave, DiaryKind::Sick, DiaryKind::Swap,
+                                                     DiaryKind::ExtraShift, DiaryKind::Note};
+
+// "Verlof", "Ziek", "Ruil", "Extra dienst", "Notitie".
+std::string_view DiaryKindName(DiaryKind kind);
+// The kind of a Dutch name, exact match.
+std::optional<DiaryKind> DiaryKindOfName(std::string_view name);
+
+// The shift an entry names: the letters "O", "M", "N" of the rota.
+enum class DiaryShift : char { Morning = 'O', Afternoon = 'M', Night = 'N' };
+
+inline char DiaryShiftLetter(DiaryShift s) { return char(s); }
+// The shift of "O", "M" or "N", exact match.
+std::optional<DiaryShift> DiaryShiftOfLetter(std::string_view letter);
+
+// Only a swap and an extra shift name a shift.
+inline bool DiaryKindTakesShift(DiaryKind kind) { return kind == DiaryKind::Swap || kind == DiaryKind::ExtraShift; }
+
+inline constexpr double kDiaryMaxHours = 24.0;
+inline constexpr std::size_t kDiaryMaxTextChars = 500;
+
+struct DiaryEntry {
+    std::int64_t id = 0; // storage id; 0 until stored
+    Date date{};
+    DiaryKind kind = DiaryKind::Note;
+    std::optional<DiaryShift> shift;
+    std::optional<double> hours; // 0 to 24
+    std::string text;            // UTF-8, at most 500 characters
+    friend bool operator==(const DiaryEntry&, const DiaryEntry&) = default;
+};
+
+// Characters (code points) of valid UTF-8; nullopt for invalid UTF-8.
+std::optional<std::size_t> Utf8CharCount(std::string_view text);
+
+// Why an entry cannot be kept, in Dutch; nullopt when it is valid. The id is not looked at.
+std::optional<std::string> ValidateDiaryEntry(const DiaryEntry& entry);
+
+// Hours as written in files and fields: shortest exact decimal with a point ("7.5", "8").
+std::string FormatDiaryHours(double hours);
+// "7.5" or "7,5"; empty text gives no hours. Nullopt with no error means "no hours";
+// a text that is not a number from 0 to 24 sets error.
+std::optional<double> ParseDiaryHours(std::string_view text, std::string* error);
+
+} // namespace wd

@@ -1,0 +1,103 @@
+#include "rules/diary_entry.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace wd;
+
+TEST(DiaryKind, DutchNamesBothWays)
+{
+    const std::pair<DiaryKind, std::string_view> names[] = {{DiaryKind::Leave, "Verlof"},
+                                                            {DiaryKind::Sick, "Ziek"},
+                                                            {DiaryKind::Swap, "Ruil"},
+                                                            {DiaryKind::ExtraShift, "Extra dienst"},
+                                                            {DiaryKind::Note, "Notitie"}};
+    for (auto [kind, name] : names) {
+        EXPECT_EQ(DiaryKindName(kind), name);
+        EXPECT_EQ(DiaryKindOfName(name), kind);
+    }
+    for (std::string_view bad : {"", "verlof", "Extra  dienst", "Verlof ", "Ziek\n"})
+        EXPECT_FALSE(DiaryKindOfName(bad)) << bad;
+    EXPECT_EQ(DiaryShiftOfLetter("O"), DiaryShift::Morning);
+    EXPECT_EQ(DiaryShiftOfLetter("N"), DiaryShift::Night);
+    EXPECT_FALSE(DiaryShiftOfLetter("o"));
+    EXPECT_FALSE(DiaryShiftOfLetter("OM"));
+}
+
+TEST(DiaryEntry, Validation)
+{
+    const DiaryEntry ok{0, MakeDate(2026, 3, 4), DiaryKind::Swap, DiaryShift::Night, 8.0, "ruil met Piet"};
+    EXPECT_FALSE(ValidateDiaryEntry(ok));
+
+    struct Case {
+        const char* what;
+        DiaryEntry entry;
+        bool valid;
+    };
+    auto with = [&](auto change) {
+        DiaryEntry e = ok;
+        change(e);
+        return e;
+    };
+    const Case cases[] = {
+        {"0 hours", with([](DiaryEntry& e) { e.hours = 0.0; }), true},
+        {"24 hours", with([](DiaryEntry& e) { e.hours = 24.0; }), true},
+        {"no hours, no shift", with([](DiaryEntry& e) { e.hours.reset(), e.shift.reset(); }), true},
+        {"negative hours", with([](DiaryEntry& e) { e.hours = -0.25; }), false},
+        {"25 hours", with([](DiaryEntry& e) { e.hours = 24.01; }), false},
+        {"NaN hours", with([](DiaryEntry& e) { e.hours = std::nan(""); }), false},
+        {"shift on leave", with([](DiaryEntry& e) { e.kind = DiaryKind::Leave; }), false},
+        {"shift on a note", with([](DiaryEntry& e) { e.kind = DiaryKind::Note; }), false},
+        {"extra shift", with([](DiaryEntry& e) { e.kind = DiaryKind::ExtraShift; }), true},
+        {"bad shift letter", with([](DiaryEntry& e) { e.shift = DiaryShift('X'); }), false},
+        {"bad kind", with([](DiaryEntry& e) { e.kind = DiaryKind(9); }), false},
+        {"first date", with([](DiaryEntry& e) { e.date = kFirstDate; }), true},
+        {"last date", with([](DiaryEntry& e) { e.date = kLastDate; }), true},
+        {"before first date", with([](DiaryEntry& e) { e.date = kFirstDate - std::chrono::days{1}; }), false},
+        // 500 characters of three bytes each: characters count, not bytes.
+        {"500 characters", with([](DiaryEntry& e) {
+             e.text.clear();
+             for (int i = 0; i < 500; ++i)
+                 e.text += "\xE2\x82\xAC";
+         }),
+         true},
+        {"501 characters", with([](DiaryEntry& e) { e.text = std::string(501, 'a'); }), false},
+        {"control characters", with([](DiaryEntry& e) { e.text = "a\tb\r\nc\x01\x1f\x7f"; }), true},
+        {"NUL", with([](DiaryEntry& e) { e.text = std::string("a\0b", 3); }), false},
+        {"invalid UTF-8", with([](DiaryEntry& e) { e.text = "caf\xE9"; }), false},
+        {"surrogate", with([](DiaryEntry& e) { e.text = "\xED\xA0\x80"; }), false},
+        {"overlong", with([](DiaryEntry& e) { e.text = "\xC0\xAF"; }), false},
+        {"emoji", with([](DiaryEntry& e) { e.text = "\xF0\x9F\x98\x80"; }), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!ValidateDiaryEntry(c.entry), c.valid) << c.what;
+}
+
+TEST(DiaryEntry, Utf8CharCount)
+{
+    EXPECT_EQ(Utf8CharCount(""), 0u);
+    EXPECT_EQ(Utf8CharCount("abc"), 3u);
+    EXPECT_EQ(Utf8CharCount("\xC3\xA9t\xC3\xA9"), 3u);
+    EXPECT_EQ(Utf8CharCount("\xF4\x8F\xBF\xBF"), 1u);
+    EXPECT_FALSE(Utf8CharCount("\xF4\x90\x80\x80")); // past U+10FFFF
+    EXPECT_FALSE(Utf8CharCount("\xE2\x82"));         // cut short
+}
+
+TEST(DiaryHours, ParseAndFormatRoundTrip)
+{
+    std::string err;
+    EXPECT_EQ(ParseDiaryHours("7,5", &err), 7.5);
+    EXPECT_EQ(ParseDiaryHours(" 8 ", &err), 8.0);
+    EXPECT_FALSE(ParseDiaryHours("", &err));
+    EXPECT_TRUE(err.empty());
+    for (const char* bad : {"-1", "24.5", "abc", "1e1", "7,5,", "nan", "inf", "7.5.1"}) {
+        EXPECT_FALSE(ParseDiaryHours(bad, &err)) << bad;
+        EXPECT_FALSE(err.empty()) << bad;
+    }
+    for (double h : {0.0, 0.1, 7.5, 8.0, 23.999999999999996, 24.0, 1.0 / 3.0}) {
+        EXPECT_EQ(ParseDiaryHours(FormatDiaryHours(h), &err), h) << FormatDiaryHours(h);
+    }
+    EXPECT_EQ(FormatDiaryHours(7.5), "7.5");
+    EXPECT_EQ(FormatDiaryHours(8.0), "8");
+    EXPECT_EQ(FormatDiaryHours(*ParseDiaryHours("-0", &err)), "0");
+}
