@@ -106,8 +106,8 @@ QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& shortcu
 
 } // namespace
 
-TScherm::TScherm(AppState& state, const wd::Clock& clock, Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), state_(state), clock_(clock), dialogs_(dialogs)
+TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), state_(state), time_(time), dialogs_(dialogs)
 {
     InitWendeldagResources();
     // The sheet keeps the face and style of the window's font and sets its own sizes.
@@ -167,10 +167,10 @@ QString TScherm::applicationTitle()
 void TScherm::FormCreate()
 {
     setWindowTitle(applicationTitle());
-    const std::chrono::year_month_day today{clock_.Today()};
+    const std::chrono::year_month_day today{time_.Today()};
     state_.view.ViewYear = std::uint16_t(int(today.year()));
     state_.view.ViewMonth = std::uint16_t(unsigned(today.month()));
-    state_.view.LastDate = clock_.Today();
+    state_.view.LastDate = time_.Today();
 #ifdef Q_OS_WIN
     state_.view.FrameWidth = GetSystemMetrics(SM_CXDLGFRAME);
 #else
@@ -268,7 +268,7 @@ bool TScherm::SheetCanShow() const
 
 bool TScherm::CurrentMonthShown() const
 {
-    const std::chrono::year_month_day today{clock_.Today()};
+    const std::chrono::year_month_day today{time_.Today()};
     return state_.view.ViewYear == int(today.year()) && state_.view.ViewMonth == unsigned(today.month());
 }
 
@@ -312,7 +312,7 @@ void TScherm::RenderSheet()
         state_.sheet.OriginX = 0;
         state_.sheet.OriginY = 0;
         const DisplayChoice display = displayChoice();
-        SheetContext ctx{state_.sheet, state_.view, display, state_.texts, clock_.Today()};
+        SheetContext ctx{state_.sheet, state_.view, display, state_.texts, time_.Today()};
         const auto logo = DrawMonthSheet(canvas, size.width(), size.height(), ctx);
         framePenWidth_ = canvas.pen.Width;
         if (logo && !Logo.isNull()) {
@@ -380,7 +380,7 @@ void TScherm::FormResize()
 
 void TScherm::ClockTimer()
 {
-    const Date today = clock_.Today();
+    const Date today = time_.Today();
     // While a print job runs the view names the sheet being printed, not what is shown.
     if (state_.PrintJobInProgress)
         return;

@@ -2,7 +2,7 @@
 // The main window: one month of the rota filling the client area, the menus and keys that
 // move it, the clock that blinks today's frame and follows the date.
 #include "logic/app_state.h"
-#include "clock.h"
+#include "time_source.h"
 #include "dialogs.h"
 
 #include <QImage>
@@ -29,12 +29,12 @@ class TPrnDlg;
 class TScherm : public QMainWindow {
     Q_OBJECT
 public:
-    // The state, the clock and the dialogs outlive the window.
-    TScherm(AppState& state, const wd::Clock& clock, Dialogs& dialogs, QWidget* parent = nullptr);
+    // The state, the time source and the dialogs outlive the window.
+    TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, QWidget* parent = nullptr);
     ~TScherm() override;
 
     AppState& state() { return state_; }
-    const wd::Clock& clock() const { return clock_; }
+    const wd::TimeSource& timeSource() const { return time_; }
     Dialogs& dialogs() { return dialogs_; }
     static QString applicationTitle();
 
@@ -142,7 +142,7 @@ private:
     void KeyboardLeft();
 
     AppState& state_;
-    const wd::Clock& clock_;
+    const wd::TimeSource& time_;
     Dialogs& dialogs_;
     TBladerTool* navigator_ = nullptr;
     TPrnDlg* printDialog_ = nullptr;

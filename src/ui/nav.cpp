@@ -254,7 +254,7 @@ void TBladerTool::HomeBtnClick(QObject*)
 {
     if (state_.PrintJobInProgress)
         return;
-    const std::chrono::year_month_day today{scherm_.clock().Today()};
+    const std::chrono::year_month_day today{scherm_.timeSource().Today()};
     const auto year = std::uint16_t(int(today.year()));
     const auto month = std::uint16_t(unsigned(today.month()));
     if (state_.view.ViewYear == year && state_.view.ViewMonth == month)

@@ -4,7 +4,7 @@
 // Every test is skipped, visibly, where no X server with a window manager can start.
 #include "fake_dialogs.h"
 #include "logic/app_state.h"
-#include "ui/clock.h"
+#include "ui/time_source.h"
 #include "ui/kal.h"
 #include "logic/kal_logic.h"
 #include "ui/nav.h"
@@ -149,7 +149,7 @@ private:
 
 class RealWindow : public ::testing::Test {
 protected:
-    ManualClock clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
+    ManualTimeSource clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
     AppState state;
     FakeDialogs dialogs;
     std::unique_ptr<TScherm> scherm;
