@@ -6,6 +6,7 @@
 #include "ical.h"
 #include "rules/roster.h"
 #include "rules/shift_times.h"
+#include "zone/system_zone.h"
 
 #include <QDateTime>
 #include <cstdio>
@@ -60,6 +61,13 @@ int Ics(const QStringList& args)
             QStringLiteral("begin- en eindtijd per dienst (standaard O=06:00-14:00,M=14:00-22:00,N=22:00-06:00); "
                            "een eindtijd op of voor de begintijd valt op de volgende dag; niet genoemde diensten "
                            "houden de standaardtijd")});
+    cl.Add({QStringLiteral("timezone"), QStringLiteral("ZONE"),
+            QStringLiteral("de tijdzone van de tijden: een IANA-naam zoals Europe/Amsterdam (standaard) of "
+                           "America/Curacao; de tijden zijn de tijden op de klok in die zone, zodat een nachtdienst "
+                           "bij de overgang naar zomertijd 7 uur en bij die naar wintertijd 9 uur duurt; floating "
+                           "schrijft tijden zonder zone, die elke agenda op de eigen klok zet")});
+    cl.Add({QStringLiteral("alarm"), QStringLiteral("MINUTEN"),
+            QStringLiteral("een herinnering zoveel minuten voor elke dienst (0 t/m 10080)")});
     AddOutput(cl, QStringLiteral("het te schrijven .ics-bestand"));
     if (const auto done = cl.Parse(args))
         return *done;
@@ -94,6 +102,24 @@ int Ics(const QStringList& args)
                                     .arg(Quoted(cl.Value(QStringLiteral("times"))), QString::fromStdString(why)));
         times = *parsed;
     }
+    std::optional<minutes> alarm;
+    if (cl.IsSet(QStringLiteral("alarm"))) {
+        const auto value = TakeInteger(cl, QStringLiteral("alarm"), 0, 10080, 0);
+        if (!value)
+            return kExitBadArguments;
+        alarm = minutes{*value};
+    }
+    // Every wall-clock time of the range, the last night's end in the next year included.
+    std::optional<ZoneFacts> zone;
+    const QString zoneName =
+        cl.IsSet(QStringLiteral("timezone")) ? cl.Value(QStringLiteral("timezone")) : QStringLiteral("Europe/Amsterdam");
+    if (zoneName != QLatin1String("floating")) {
+        zone = SystemZone(zoneName.toStdString(), int(year_month_day{*from}.year()), int(year_month_day{*to}.year()) + 1);
+        if (!zone)
+            return BadArguments(QStringLiteral("onbekende tijdzone %1 (verwacht een IANA-naam zoals Europe/Amsterdam, "
+                                               "of floating voor tijden zonder zone)")
+                                    .arg(Quoted(zoneName)));
+    }
     const auto out = TakeOutput(cl);
     if (!out)
         return kExitBadArguments;
@@ -101,6 +127,8 @@ int Ics(const QStringList& args)
     // Run.
     const Team& chosen = **team;
     ical::Calendar cal;
+    cal.zone = zone ? &*zone : nullptr;
+    cal.alarm = alarm;
     cal.prodid = std::string("-//Wendeldag//wendeldag-cli ") + build::Version + "//NL";
     cal.name = "Wendeldag ploeg " + std::string(chosen.name);
     const std::string description = "Ploeg " + std::string(chosen.name);
