@@ -2,7 +2,7 @@
 // print dialog and the navigator, in that order, and runs until the main window closes.
 #include "ui/afdr.h"
 #include "logic/app_state.h"
-#include "ui/clock.h"
+#include "ui/time_source.h"
 #include "ui/dialogs.h"
 #include "ui/kal.h"
 #include "logic/kal_logic.h"
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
 
     wd::AppState state;
     state.texts = wd::SheetTextsFromLocale(QLocale(), wd::build::CreditText);
-    wd::SystemClock clock;
+    wd::SystemTimeSource clock;
     wd::QtDialogs dialogs;
 
     wd::TScherm scherm(state, clock, dialogs);
