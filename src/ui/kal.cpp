@@ -96,11 +96,18 @@ private:
     TScherm& scherm_;
 };
 
-QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& shortcut = {})
+enum class Check { No, Yes };
+
+// A menu item wired to its handler where it is made.
+template <typename Handler>
+QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& shortcut, TScherm* window, Handler handler,
+                   Check check = Check::No)
 {
     QAction* a = menu->addAction(text);
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
+    a->setCheckable(check == Check::Yes);
+    QObject::connect(a, &QAction::triggered, window, handler);
     return a;
 }
 
@@ -207,7 +214,7 @@ void TScherm::CreateMenus()
         return a;
     };
     miAlleKleuren = filterItem(QStringLiteral("Alle kleuren"), 0);
-    miBeeld->addSeparator(); // N4
+    miBeeld->addSeparator();
     miRood = filterItem(QStringLiteral("rood"), clRed);
     miWit = filterItem(QStringLiteral("wit"), clWhite);
     miGeel = filterItem(QStringLiteral("geel"), clYellow);
@@ -218,50 +225,41 @@ void TScherm::CreateMenus()
 
     // Main menu.
     miBestandTop = menuBar()->addMenu(QStringLiteral("&Bestand"));
-    miAfsluiten = AddAction(miBestandTop, QStringLiteral("&Afsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4));
-    miPrint = AddAction(miBestandTop, QStringLiteral("A&fdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    miAfsluiten = AddAction(miBestandTop, QStringLiteral("&Afsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4), this,
+                            &TScherm::AfsluitenClick);
+    miPrint = AddAction(miBestandTop, QStringLiteral("A&fdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P), this,
+                        &TScherm::miAfdrukkenClick);
     miBeeldTop = menuBar()->addMenu(QStringLiteral("B&eeld"));
-    miBladeren = AddAction(miBeeldTop, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B));
-    miOnTop = AddAction(miBeeldTop, QStringLiteral("&Altijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    miBladeren = AddAction(miBeeldTop, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B), this,
+                           &TScherm::miNavClick, Check::Yes);
+    miOnTop = AddAction(miBeeldTop, QStringLiteral("&Altijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A), this,
+                        &TScherm::AlwaysOnTop, Check::Yes);
     miBeeldTop->addMenu(miBeeld);
     miHelpTop = menuBar()->addMenu(QStringLiteral("&Help"));
-    miInhoud = AddAction(miHelpTop, QStringLiteral("&Inhoud"), QKeySequence(Qt::Key_F1));
-    miHelpTop->addSeparator(); // N5
-    miOver = AddAction(miHelpTop, QStringLiteral("&Over"));
+    miInhoud = AddAction(miHelpTop, QStringLiteral("&Inhoud"), QKeySequence(Qt::Key_F1), this, &TScherm::miHelp1Click);
+    miHelpTop->addSeparator();
+    miOver = AddAction(miHelpTop, QStringLiteral("&Over"), {}, this, &TScherm::miInfoClick);
 
     // Popup menu. Its shortcuts are shown, but only the main menu's act on the window, so
     // that one key never matches two actions.
     PopupMenu = new QMenu(this);
-    miAfdrukken = AddAction(PopupMenu, QStringLiteral("&Afdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    miAltijd = AddAction(PopupMenu, QStringLiteral("A&ltijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    miNav = AddAction(PopupMenu, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B));
-    PopupMenu->addSeparator(); // N3
+    miAfdrukken = AddAction(PopupMenu, QStringLiteral("&Afdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P), this,
+                            &TScherm::miAfdrukkenClick);
+    miAltijd = AddAction(PopupMenu, QStringLiteral("A&ltijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A), this,
+                         &TScherm::AlwaysOnTop, Check::Yes);
+    miNav = AddAction(PopupMenu, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B), this,
+                      &TScherm::miNavClick, Check::Yes);
+    PopupMenu->addSeparator();
     PopupMenu->addMenu(miBeeld);
-    miJaar = AddAction(PopupMenu, QStringLiteral("&Ga naar jaar?"));
-    PopupMenu->addSeparator(); // N1
-    miAfsluiten1 = AddAction(PopupMenu, QStringLiteral("A&fsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4));
-    PopupMenu->addSeparator(); // N2
-    miHelp1 = AddAction(PopupMenu, QStringLiteral("&Help"), QKeySequence(Qt::Key_F1));
-    miInfo = AddAction(PopupMenu, QStringLiteral("&Info"));
+    miJaar = AddAction(PopupMenu, QStringLiteral("&Ga naar jaar?"), {}, this, &TScherm::KeuzeJClick);
+    PopupMenu->addSeparator();
+    miAfsluiten1 = AddAction(PopupMenu, QStringLiteral("A&fsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4), this,
+                             &TScherm::AfsluitenClick);
+    PopupMenu->addSeparator();
+    miHelp1 = AddAction(PopupMenu, QStringLiteral("&Help"), QKeySequence(Qt::Key_F1), this, &TScherm::miHelp1Click);
+    miInfo = AddAction(PopupMenu, QStringLiteral("&Info"), {}, this, &TScherm::miInfoClick);
     for (QAction* a : PopupMenu->actions())
         a->setShortcutContext(Qt::WidgetShortcut);
-
-    for (QAction* a : {miBladeren, miOnTop, miNav, miAltijd})
-        a->setCheckable(true);
-
-    connect(miAfsluiten, &QAction::triggered, this, &TScherm::AfsluitenClick);
-    connect(miAfsluiten1, &QAction::triggered, this, &TScherm::AfsluitenClick);
-    connect(miPrint, &QAction::triggered, this, &TScherm::miAfdrukkenClick);
-    connect(miAfdrukken, &QAction::triggered, this, &TScherm::miAfdrukkenClick);
-    connect(miBladeren, &QAction::triggered, this, &TScherm::miNavClick);
-    connect(miNav, &QAction::triggered, this, &TScherm::miNavClick);
-    connect(miOnTop, &QAction::triggered, this, &TScherm::AlwaysOnTop);
-    connect(miAltijd, &QAction::triggered, this, &TScherm::AlwaysOnTop);
-    connect(miJaar, &QAction::triggered, this, &TScherm::KeuzeJClick);
-    connect(miInhoud, &QAction::triggered, this, &TScherm::miHelp1Click);
-    connect(miHelp1, &QAction::triggered, this, &TScherm::miHelp1Click);
-    connect(miOver, &QAction::triggered, this, &TScherm::miInfoClick);
-    connect(miInfo, &QAction::triggered, this, &TScherm::miInfoClick);
 }
 
 DisplayChoice TScherm::displayChoice() const
@@ -630,7 +628,7 @@ void TScherm::miInfoClick()
 
 void TScherm::miAfdrukkenClick()
 {
-    RunPrintCommand(*this);
+    RunPrintCommand({*this, state_, dialogs_, time_, printDialog_, [this] { Refresh(); }, [this] { ClockTimer(); }});
 }
 
 void TScherm::showEvent(QShowEvent* event)

@@ -3,11 +3,15 @@
 #include "print_command.h"
 
 #include "afdr.h"
-#include "kal.h"
+#include "dialogs.h"
+#include "logic/app_state.h"
+#include "logic/kal_logic.h"
+#include "time_source.h"
 #include "print/print_device.h"
 #include "print/print_job.h"
 
 #include <QMessageBox>
+#include <QWidget>
 
 namespace wd {
 
@@ -15,33 +19,33 @@ namespace {
 
 class SchermPrintHost final : public PrintHost {
 public:
-    SchermPrintHost(TScherm& window, TPrnDlg& dialog) : window_(window), dialog_(dialog) {}
+    SchermPrintHost(const PrintWindow& window, TPrnDlg& dialog) : window_(window), widget_(window.widget), dialog_(dialog) {}
 
-    AppState& State() override { return window_.state(); }
+    AppState& State() override { return window_.state; }
     int ShowPrintDialog() override { return dialog_.ShowModal(); }
     DisplayChoice PrintChoice() override { return dialog_.Choice(); }
     bool AskYesNoWarning(const QString& text, const QString& caption) override
     {
-        return QMessageBox::warning(&window_, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        return QMessageBox::warning(&widget_, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
             == QMessageBox::Yes;
     }
     void ShowError(const QString& text, const QString& caption) override
     {
-        window_.dialogs().MessageBox(&window_, caption, text, MessageIcon::Warning);
+        window_.dialogs.MessageBox(&widget_, caption, text, MessageIcon::Warning);
     }
-    void RepaintNow() override { window_.Refresh(); }
-    void SetCaption(const QString& caption) override { window_.setWindowTitle(caption); }
-    QString ApplicationTitle() override { return TScherm::applicationTitle(); }
+    void RepaintNow() override { window_.repaintNow(); }
+    void SetCaption(const QString& caption) override { widget_.setWindowTitle(caption); }
+    QString ApplicationTitle() override { return QString::fromUtf8(wd::ApplicationTitle); }
     void SetBusyCursor(bool busy) override
     {
         if (busy)
-            window_.setCursor(Qt::WaitCursor);
+            widget_.setCursor(Qt::WaitCursor);
         else
-            window_.unsetCursor();
+            widget_.unsetCursor();
     }
     Font WindowFont() override
     {
-        const QFont& q = window_.font();
+        const QFont& q = widget_.font();
         Font f;
         f.Name = q.family().toStdString();
         f.Size = q.pointSize() > 0 ? q.pointSize() : 8;
@@ -52,28 +56,29 @@ public:
         f.Color = clBlack;
         return f;
     }
-    Date Today() override { return window_.timeSource().Today(); }
+    Date Today() override { return window_.time.Today(); }
     void JobFinished() override
     {
         // The clock held back its move to a new date while the document was open; make it now.
-        if (window_.timeSource().Today() > window_.state().view.LastDate)
-            window_.ClockTimer();
+        if (window_.time.Today() > window_.state.view.LastDate)
+            window_.clockTick();
     }
 
 private:
-    TScherm& window_;
+    const PrintWindow& window_;
+    QWidget& widget_;
     TPrnDlg& dialog_;
 };
 
 } // namespace
 
-void RunPrintCommand(TScherm& scherm)
+void RunPrintCommand(const PrintWindow& window)
 {
-    TPrnDlg* dialog = scherm.printDialog();
+    TPrnDlg* dialog = window.dialog;
     if (!dialog)
         return;
     QtPrintDevice printer(dialog->Printer());
-    SchermPrintHost host(scherm, *dialog);
+    SchermPrintHost host(window, *dialog);
     RunPrintJob(host, printer);
 }
 

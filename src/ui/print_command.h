@@ -1,9 +1,28 @@
 #pragma once
-// The print command of the main window ("Afdrukken" in both menus, Ctrl+P).
+// The print command of the main window ("Afdrukken" in both menus, Ctrl+P): the print job with
+// the window's print dialog and that dialog's printer.
+#include <functional>
+
+class QWidget;
+
 namespace wd {
 
-class TScherm;
+struct AppState;
+class Dialogs;
+class TimeSource;
+class TPrnDlg;
 
-void RunPrintCommand(TScherm& scherm);
+// What the print command needs of the window it prints from, so that it needs not know it.
+struct PrintWindow {
+    QWidget& widget; // parent of the boxes; its caption, cursor and font
+    AppState& state;
+    Dialogs& dialogs;
+    const TimeSource& time;
+    TPrnDlg* dialog;
+    std::function<void()> repaintNow; // the window's paint, at once
+    std::function<void()> clockTick;  // the window's clock handler
+};
+
+void RunPrintCommand(const PrintWindow& window);
 
 } // namespace wd

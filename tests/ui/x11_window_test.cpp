@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -194,8 +195,16 @@ TEST_F(RealWindow, HoldingAKeyStepsAtTheEnginesPaceIdleAndBusy)
         state.view.ViewMonth = 1;
         scherm->Refresh();
         KeyTimes times(Qt::Key_Up);
+        // Every step with the engine's own count before it and when it came.
+        std::vector<std::pair<qint64, int>> steps;
+        QElapsedTimer since;
+        since.start();
+        const auto c = QObject::connect(&nav->engine(), &StepEngine::stepped, [&] {
+            steps.emplace_back(since.elapsed(), nav->RepeatCount());
+        });
         Drive(QStringLiteral("xdotool keydown Up && sleep 2 && xdotool keyup Up"));
         QTest::qWait(200);
+        QObject::disconnect(c);
         for (auto& b : burners) {
             b->kill();
             b->waitForFinished();
@@ -203,11 +212,25 @@ TEST_F(RealWindow, HoldingAKeyStepsAtTheEnginesPaceIdleAndBusy)
         ASSERT_GT(times.held(), 1900) << "busy " << busy;
         // Auto-repeat was on: the server pressed the key again and again.
         EXPECT_GT(times.presses, 10) << "busy " << busy;
+        // One hold is one run of the engine: started once, never restarted by a repeat.
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            EXPECT_EQ(steps[i].second, int(i)) << "step " << i << ", busy " << busy;
+        // Time the timer lost because the machine did not let it run: each late tick delays
+        // every one after it, so the engine had that much less of the hold.
+        qint64 lost = 0;
+        for (std::size_t i = 1; i < steps.size(); ++i) {
+            const qint64 pace = i <= 5 ? 200 : 75;
+            lost += std::max<qint64>(0, steps[i].first - steps[i - 1].first - pace);
+        }
         const int expected = EngineSteps(times.held());
-        EXPECT_NEAR(MonthsFrom(2000, 1), expected, 1) << "busy " << busy << ", held " << times.held() << " ms";
+        const int late = expected - EngineSteps(times.held() - lost);
+        EXPECT_EQ(MonthsFrom(2000, 1), int(steps.size()));
+        EXPECT_LE(MonthsFrom(2000, 1), expected + 1) << "busy " << busy << ", held " << times.held() << " ms";
+        EXPECT_GE(MonthsFrom(2000, 1), expected - 1 - late) << "busy " << busy << ", held " << times.held() << " ms";
         EXPECT_FALSE(nav->Timer1()->isActive());
-        std::printf("[   INFO   ] %s: held %lld ms, %d presses, %d months (engine: %d)\n", busy ? "busy" : "idle",
-                    static_cast<long long>(times.held()), times.presses, MonthsFrom(2000, 1), expected);
+        std::printf("[   INFO   ] %s: held %lld ms, %d presses, %d months (engine: %d, lost to load: %d)\n",
+                    busy ? "busy" : "idle", static_cast<long long>(times.held()), times.presses, MonthsFrom(2000, 1),
+                    expected, late);
     }
 }
 
