@@ -61,7 +61,6 @@ public:
     QString PrinterName() const override { return device_.PrinterName(); }
     std::int32_t PageWidth() const override { return device_.PageWidth(); }
     std::int32_t PageHeight() const override { return device_.PageHeight(); }
-    PageOrientation Orientation() const override { return device_.Orientation(); }
     bool SetOrientation(PageOrientation o) override { return device_.SetOrientation(o); }
     void SetCanvasFont(const Font& font) override { device_.SetCanvasFont(font); }
     void SetTitle(const QString& title) override { device_.SetTitle(title); }

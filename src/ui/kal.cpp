@@ -110,7 +110,8 @@ TScherm::TScherm(AppState& state, const wd::Clock& clock, Dialogs& dialogs, QWid
     sheetView_ = new SheetView(*this);
     setCentralWidget(sheetView_);
     CreateMenus();
-    // The menus keep the system's font, not the sheet's.
+    // The menus keep the system's font, not the sheet's. Setting each property to its own value
+    // marks it as set, so the menu bar no longer takes it over from the window's font.
     QFont menuFont = QApplication::font(menuBar());
     menuFont.setFamily(menuFont.family());
     menuFont.setPointSizeF(menuFont.pointSizeF());
@@ -171,7 +172,7 @@ void TScherm::CreateMenus()
         return a;
     };
     miAlleKleuren = filterItem(QStringLiteral("Alle kleuren"), 0);
-    miBeeld->addSeparator(); // N4
+    miBeeld->addSeparator();
     miRood = filterItem(QStringLiteral("rood"), clRed);
     miWit = filterItem(QStringLiteral("wit"), clWhite);
     miGeel = filterItem(QStringLiteral("geel"), clYellow);
@@ -190,7 +191,7 @@ void TScherm::CreateMenus()
     miBeeldTop->addMenu(miBeeld);
     miHelpTop = menuBar()->addMenu(QStringLiteral("&Help"));
     miInhoud = AddAction(miHelpTop, QStringLiteral("&Inhoud"), QKeySequence(Qt::Key_F1));
-    miHelpTop->addSeparator(); // N5
+    miHelpTop->addSeparator();
     miOver = AddAction(miHelpTop, QStringLiteral("&Over"));
 
     // Popup menu. Its shortcuts are shown, but only the main menu's act on the window, so
@@ -199,12 +200,12 @@ void TScherm::CreateMenus()
     miAfdrukken = AddAction(PopupMenu, QStringLiteral("&Afdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P));
     miAltijd = AddAction(PopupMenu, QStringLiteral("A&ltijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A));
     miNav = AddAction(PopupMenu, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B));
-    PopupMenu->addSeparator(); // N3
+    PopupMenu->addSeparator();
     PopupMenu->addMenu(miBeeld);
     miJaar = AddAction(PopupMenu, QStringLiteral("&Ga naar jaar?"));
-    PopupMenu->addSeparator(); // N1
+    PopupMenu->addSeparator();
     miAfsluiten1 = AddAction(PopupMenu, QStringLiteral("A&fsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4));
-    PopupMenu->addSeparator(); // N2
+    PopupMenu->addSeparator();
     miHelp1 = AddAction(PopupMenu, QStringLiteral("&Help"), QKeySequence(Qt::Key_F1));
     miInfo = AddAction(PopupMenu, QStringLiteral("&Info"));
     for (QAction* a : PopupMenu->actions())
