@@ -338,7 +338,6 @@ void SingleInstance::onReadable(QLocalSocket* client)
     client->write(kActivateAnswer);
     client->flush();
     client->disconnectFromServer();
-    emit activated();
 }
 
 bool BringForward(QWidget* window)

@@ -65,19 +65,13 @@ public:
     // Stops answering: closes the socket, keeps the lock. Done at quit as well.
     void stopListening();
 
-    QString folder() const { return folder_; }
     QString socketPath() const { return socketPath_; }
-    QString lockPath() const { return lockPath_; }
 
     // File-system-safe name for a title that keeps case distinctions.
     static QString KeyFor(const QString& title);
     // `path` as a folder private to this user: created with mode 0700 when absent;
     // an existing one must be a real directory owned by the user with no group or other access.
     static bool EnsurePrivateFolder(const QString& path);
-
-signals:
-    // Emitted after the handler has accepted an activate request.
-    void activated();
 
 private:
     bool choosePaths();

@@ -212,26 +212,9 @@ std::uint16_t VirtualKeyOf(int qtKey)
     case Qt::Key_Right: return vk::Right;
     case Qt::Key_Down: return vk::Down;
     case Qt::Key_Menu: return vk::Apps;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
     default: break;
     }
-    if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
-        return std::uint16_t(qtKey);
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
-        return std::uint16_t(112 + (qtKey - Qt::Key_F1));
-    // Other keys have no code of their own; like any other key they clear the flags.
+    // The handlers read no other key; any other key clears the flags.
     return vk::None;
 }
 

@@ -84,7 +84,7 @@ inline constexpr std::uint16_t Down = 40;
 inline constexpr std::uint16_t Apps = 93; // the context-menu key
 } // namespace vk
 
-// The key code of a Qt key; keys without one give vk::None (never an arrow or Home).
+// The key code of a Qt key the handlers read; every other key gives vk::None.
 std::uint16_t VirtualKeyOf(int qtKey);
 
 // The four flags as a key press assigns them: only an arrow key sets one.

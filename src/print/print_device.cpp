@@ -80,12 +80,6 @@ std::int32_t QtPrintDevice::PageHeight() const
     return printer_.height();
 }
 
-PageOrientation QtPrintDevice::Orientation() const
-{
-    return printer_.pageLayout().orientation() == QPageLayout::Landscape ? PageOrientation::Landscape
-                                                                        : PageOrientation::Portrait;
-}
-
 bool QtPrintDevice::SetOrientation(PageOrientation o)
 {
     const auto want = o == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;

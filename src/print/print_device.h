@@ -25,7 +25,6 @@ public:
     QString PrinterName() const override;
     std::int32_t PageWidth() const override;
     std::int32_t PageHeight() const override;
-    PageOrientation Orientation() const override;
     bool SetOrientation(PageOrientation o) override;
     void SetCanvasFont(const Font& font) override;
     void SetTitle(const QString& title) override;

@@ -55,7 +55,7 @@ QString PrintLayoutPage(PrintHost& host, PrintDevice& printer, const SheetDrawer
     if (layout == 1)
         sheet.CreditLine = true;
     if (layout == 2) {
-        sheet.SheetMode = 10;
+        sheet.SheetMode = MemoSheetMode;
         sheet.CreditLine = true;
     }
 
@@ -111,11 +111,11 @@ void RunPrintJob(PrintHost& host, PrintDevice& printer, const SheetDrawer& drawS
 {
     AppState& st = host.State();
 
-    // 1. One job at a time.
+    // One job at a time: a second Ctrl+P while a page is out does nothing.
     if (printer.Printing() || st.PrintJobInProgress)
         return;
 
-    // 2. The dialog; it leaves the layout in SheetMode.
+    // The dialog leaves the chosen layout in SheetMode.
     if (host.ShowPrintDialog() == mrCancel) {
         host.RepaintNow();
         return;
@@ -132,7 +132,7 @@ void RunPrintJob(PrintHost& host, PrintDevice& printer, const SheetDrawer& drawS
         return;
     }
 
-    // 3. A printer without colour prints the full roster with team codes, if the user agrees.
+    // A printer without colour prints the full roster with team codes, if the user agrees.
     if (printer.NumColors() == 2 && !display.OneTeam) {
         const bool yes = host.AskYesNoWarning(ColourWarningText(printer.PrinterName()), kColourWarningCaption);
         host.RepaintNow();
@@ -143,11 +143,11 @@ void RunPrintJob(PrintHost& host, PrintDevice& printer, const SheetDrawer& drawS
         host.RepaintNow();
     }
 
-    // 4. From here on every path ends in the clean-up of step 10.
+    // From here on every path, a thrown error included, ends in the clean-up below.
     host.SetBusyCursor(true);
     host.SetCaption(kPrintingCaption);
 
-    // 5.
+    // The view is stepped per sheet while printing and given back afterwards.
     st.sheet.OriginX = 0;
     st.sheet.OriginY = 0;
     const std::uint16_t savedYear = st.view.ViewYear;
@@ -155,12 +155,11 @@ void RunPrintJob(PrintHost& host, PrintDevice& printer, const SheetDrawer& drawS
 
     QString error;
     try {
-        // 6. Margins from the page as it stands now, before any layout turns it.
+        // Margins from the page as it stands now, before any layout turns it.
         const PrintMargins margins = ComputeMargins(printer.PageWidth(), printer.PageHeight());
-        // 7, 8.
+        // The sheet keeps the window's face and style; the printer's resolution sets its sizes.
         printer.SetCanvasFont(host.WindowFont());
         printer.SetTitle(kDocumentTitle);
-        // 9.
         const SheetDrawer& draw = drawSheet ? drawSheet : SheetDrawer([](Canvas& c, std::int32_t w, std::int32_t h,
                                                                         SheetContext& ctx) { DrawMonthSheet(c, w, h, ctx); });
         error = PrintLayoutPage(host, printer, draw, margins, display);
@@ -170,11 +169,11 @@ void RunPrintJob(PrintHost& host, PrintDevice& printer, const SheetDrawer& drawS
         error = QStringLiteral("Het afdrukken is afgebroken door een fout.");
     }
 
-    // 10. An open document is ended without printing when something went wrong on the way.
+    // An open document is ended without printing when something went wrong on the way.
     if (printer.Printing())
         printer.AbortDoc();
     st.PrintJobInProgress = false;
-    if (st.sheet.SheetMode == 10)
+    if (st.sheet.SheetMode == MemoSheetMode)
         st.sheet.SheetMode = 0;
     st.sheet.SeparatorLine = false;
     st.sheet.CreditLine = false;

@@ -25,7 +25,6 @@ public:
     // Printable area in device pixels, in the current orientation.
     virtual std::int32_t PageWidth() const = 0;
     virtual std::int32_t PageHeight() const = 0;
-    virtual PageOrientation Orientation() const = 0;
     // False when the printer refuses the orientation.
     virtual bool SetOrientation(PageOrientation o) = 0;
     // Face, style, size and colour for the canvas; the device keeps its own pixels per inch.

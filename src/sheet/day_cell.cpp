@@ -96,7 +96,7 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
         const std::int32_t lineLeft = cellRight - Round(31 * st.UnitX);
         const std::int32_t y = barTop - Round(3 * st.UnitY);
         canvas.Line(column == 0 ? st.OriginX : lineLeft, y, cellRight, y);
-        if (st.SheetMode == 10)
+        if (st.SheetMode == MemoSheetMode)
             for (int k = 7; k <= 23; k += 4) {
                 const std::int32_t my = barTop - Round(k * st.UnitY);
                 canvas.Line(lineLeft, my, cellRight, my);

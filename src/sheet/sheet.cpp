@@ -89,7 +89,7 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
     canvas.pen.Width = Round(0.1 * st.UnitX);
     canvas.font.Size = Round(st.FontScale * st.UnitY * 10);
 
-    const std::int32_t gap = st.SheetMode == 10 ? Round(height / 7.228915662651) : 0;
+    const std::int32_t gap = st.SheetMode == MemoSheetMode ? Round(height / 7.228915662651) : 0;
 
     // Weekday letters.
     const std::int32_t baseline = Round(canvas.font.Size / st.FontScale);
@@ -150,7 +150,7 @@ void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
         const Rect r{st.OriginX + Round(x * st.UnitX), st.OriginY + Round(126 * st.UnitY),
                      st.OriginX + Round((x + 31) * st.UnitX), st.OriginY + Round(136 * st.UnitY)};
         const std::int32_t textBottom = st.OriginY + Round(136 * st.UnitY) - h;
-        if (st.SheetMode == 10 && x > 15)
+        if (st.SheetMode == MemoSheetMode && x > 15)
             for (int k = 4; k <= 24; k += 4) {
                 const std::int32_t y = r.Top - Round(k * st.UnitY);
                 canvas.Line(r.Left, y, r.Right, y);

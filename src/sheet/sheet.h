@@ -11,13 +11,16 @@
 
 namespace wd {
 
+// The sheet mode of the memo layout: each row gets writing space below it.
+inline constexpr std::uint8_t MemoSheetMode = 10;
+
 // Shared by the renderer, the main window and the print job.
 struct SheetState {
     double UnitX = 0;          // device units per sheet unit, across (width / 222)
     double UnitY = 0;          // and down (height / 150)
     std::int32_t OriginX = 0;  // device position of the sheet's top-left corner
     std::int32_t OriginY = 0;
-    std::uint8_t SheetMode = 0; // print layout 1..7; 10 = memo sheet
+    std::uint8_t SheetMode = 0; // 0 on screen, print layout 1..7, or MemoSheetMode
     double FontScale = 1;      // 96 / the canvas font's pixels per inch
     std::uint16_t CellDay = 0; // day of month of the cell being drawn
     bool MonoCodes = false;    // printer without colour: team codes above the bars

@@ -93,11 +93,6 @@ void RadioGroup::SetCaption(const QString& caption)
     setTitle(caption);
 }
 
-QRadioButton* RadioGroup::Button(int index) const
-{
-    return index >= 0 && index < int(buttons_.size()) ? buttons_[std::size_t(index)] : nullptr;
-}
-
 void RadioGroup::resizeEvent(QResizeEvent* event)
 {
     QGroupBox::resizeEvent(event);
@@ -189,7 +184,7 @@ TPrnDlg::TPrnDlg(AppState& state, QWidget* parent, PrinterSetup setup, std::opti
     PrnBtn->setDefault(true);
     PrnBtn->setAutoDefault(true);
 
-    // Lies over the bottom group box, as on the form.
+    // Overlaps the bottom group box; raised so the box does not cover it.
     CancelBtn = new QPushButton(QStringLiteral("Annuleren"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(471, 158, 90, 27);
@@ -199,7 +194,7 @@ TPrnDlg::TPrnDlg(AppState& state, QWidget* parent, PrinterSetup setup, std::opti
 
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 
-    // Tab order as on the form: choices, the bottom buttons, then the print mode.
+    // Tab order: the choices, the bottom buttons, then the print mode.
     setTabOrder(RadioGroup1, PrnBtn);
     setTabOrder(PrnBtn, CancelBtn);
     setTabOrder(CancelBtn, GrafBtn);

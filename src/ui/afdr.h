@@ -37,7 +37,6 @@ public:
     void SetItemIndex(int index);
     QString Caption() const;
     void SetCaption(const QString& caption);
-    QRadioButton* Button(int index) const;
 
 protected:
     void resizeEvent(QResizeEvent*) override;

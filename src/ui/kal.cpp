@@ -125,7 +125,8 @@ TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, 
     sheetView_ = new SheetView(*this);
     setCentralWidget(sheetView_);
     CreateMenus();
-    // The menus keep the system's font, not the sheet's.
+    // The menus keep the system's font, not the sheet's. Setting each property to its own value
+    // marks it as set, so the menu bar no longer takes it over from the window's font.
     QFont menuFont = QApplication::font(menuBar());
     menuFont.setFamily(menuFont.family());
     menuFont.setPointSizeF(menuFont.pointSizeF());

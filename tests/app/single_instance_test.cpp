@@ -165,7 +165,7 @@ TEST_P(SimultaneousStartsTest, ThirtyStartsGiveExactlyOnePrimary)
 }
 
 INSTANTIATE_TEST_SUITE_P(FreshOrStale, SimultaneousStartsTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "OverStaleLock" : "Fresh"; });
+                         [](const auto& paramInfo) { return paramInfo.param ? "OverStaleLock" : "Fresh"; });
 
 TEST_F(SingleInstanceTest, SecondStartActivatesTheFirstAndRestoresItWhenMinimised)
 {

@@ -78,8 +78,9 @@ TEST(CliDays, WholeRangeMatchesTheRules)
                       SpecialDayLabel(d).data(), Name(r.Morning).c_str(), Name(r.Afternoon).c_str(), Name(r.Night).c_str());
         ASSERT_STREQ(line, want);
         // The date column is also the one QDate writes.
-        if (n % 997 == 0)
+        if (n % 997 == 0) {
             ASSERT_EQ(QByteArray(line, 10), QDate(int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))).toString("yyyy-MM-dd").toLatin1());
+        }
         d += days{1};
         ++n;
     }

@@ -28,7 +28,6 @@ public:
     QString PrinterName() const override { return QStringLiteral("Kantoor LaserJet"); }
     std::int32_t PageWidth() const override { return orientation == PageOrientation::Portrait ? 210 : 297; }
     std::int32_t PageHeight() const override { return orientation == PageOrientation::Portrait ? 297 : 210; }
-    PageOrientation Orientation() const override { return orientation; }
     bool SetOrientation(PageOrientation o) override
     {
         Log(o == PageOrientation::Landscape ? "orientation landscape" : "orientation portrait");

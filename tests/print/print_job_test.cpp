@@ -295,11 +295,11 @@ TEST_F(JobFixture, RealMemoSheetDrawsWritingLines)
     host.state.texts = SheetTexts::Dutch();
     host.layout = 2;
     RunPrintJob(host, printer);
-    // Six writing lines above each of the six week boxes.
+    // Besides the 36 row lines an ordinary sheet has, five writing lines below each of them.
     int lines = 0;
     for (const auto& op : printer.canvas.Of(test::OpKind::Line))
         lines += op.y == op.y2 ? 1 : 0;
-    EXPECT_GE(lines, 36);
+    EXPECT_GE(lines, 36 + 36 * 5);
     EXPECT_EQ(host.state.sheet.SheetMode, 0);
 }
 

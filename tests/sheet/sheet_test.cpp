@@ -37,11 +37,12 @@ protected:
         return DrawMonthSheet(canvas, width, height, ctx);
     }
 
-    // The bars (filled or outlined rectangles) drawn after the text op of the day number at `index`.
-    static const Op& Only(const std::vector<Op>& ops)
+    // The one op of a list that should hold exactly one. When it does not, the test fails here
+    // and the checks after it see an empty op instead of reading past the list.
+    static Op Only(const std::vector<Op>& ops)
     {
         EXPECT_EQ(ops.size(), 1u);
-        return ops.front();
+        return ops.size() == 1 ? ops.front() : Op{};
     }
 };
 
