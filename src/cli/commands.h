@@ -17,6 +17,7 @@ int Days(const QStringList& args);
 int Render(const QStringList& args);
 int Print(const QStringList& args);
 int Ics(const QStringList& args);
+int Stats(const QStringList& args);
 
 // Writes "wendeldag-cli: <message>" as one line to standard error and returns 2.
 int Fail(const QString& message);

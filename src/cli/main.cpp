@@ -20,6 +20,7 @@ const char* const kUsage =
     "  render            een maandblad als PNG-afbeelding\n"
     "  print             een afdruk in een van de zeven indelingen als PDF\n"
     "  ics               de diensten van een ploeg als iCalendar-bestand\n"
+    "  stats             diensten en uren van een ploeg per maand, als tabel of CSV\n"
     "\n"
     "  wendeldag-cli OPDRACHT --help toont de opties van een opdracht.\n";
 
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
         return wd::cli::Print(args);
     if (command == "ics")
         return wd::cli::Ics(args);
+    if (command == "stats")
+        return wd::cli::Stats(args);
     return wd::cli::Fail(QStringLiteral("onbekende opdracht '%1' (zie wendeldag-cli --help)").arg(command));
 }
 
