@@ -5,6 +5,8 @@
 #include "Nav.h"
 #include "PrintCommand.h"
 #include "QtCanvas.h"
+#include "Afdr.h"
+#include "year_overview.h"
 #include "buildinfo.h"
 #include "rules/roster.h"
 #include "sheet/sheet.h"
@@ -21,6 +23,7 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrinter>
 #include <QScreen>
 #include <QToolTip>
 #include <QTimer>
@@ -188,6 +191,8 @@ void TScherm::CreateMenus()
     miBladeren = AddAction(miBeeldTop, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B));
     miOnTop = AddAction(miBeeldTop, QStringLiteral("&Altijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A));
     miBeeldTop->addMenu(miBeeld);
+    miBeeldTop->addSeparator();
+    miJaaroverzicht = AddAction(miBeeldTop, QStringLiteral("&Jaaroverzicht"));
     miHelpTop = menuBar()->addMenu(QStringLiteral("&Help"));
     miInhoud = AddAction(miHelpTop, QStringLiteral("&Inhoud"), QKeySequence(Qt::Key_F1));
     miHelpTop->addSeparator(); // N5
@@ -222,10 +227,26 @@ void TScherm::CreateMenus()
     connect(miOnTop, &QAction::triggered, this, &TScherm::AlwaysOnTop);
     connect(miAltijd, &QAction::triggered, this, &TScherm::AlwaysOnTop);
     connect(miJaar, &QAction::triggered, this, &TScherm::KeuzeJClick);
+    connect(miJaaroverzicht, &QAction::triggered, this, &TScherm::miJaaroverzichtClick);
     connect(miInhoud, &QAction::triggered, this, &TScherm::miHelp1Click);
     connect(miHelp1, &QAction::triggered, this, &TScherm::miHelp1Click);
     connect(miOver, &QAction::triggered, this, &TScherm::miInfoClick);
     connect(miInfo, &QAction::triggered, this, &TScherm::miInfoClick);
+}
+
+void TScherm::miJaaroverzichtClick()
+{
+    if (!overview_) {
+        QPrinter* printer = printDialog_ ? &printDialog_->Printer() : nullptr;
+        if (!printer) {
+            ownPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer = ownPrinter_.get();
+        }
+        overview_ = new TJaarOverzicht(dialogs_, *printer, this);
+    }
+    // The team the filter shows; with all colours the first team of the menu.
+    const DisplayChoice d = displayChoice();
+    overview_->ShowFor(d.OneTeam ? d.ChosenTeam : Teams[0].colour, state_.view.ViewYear);
 }
 
 DisplayChoice TScherm::displayChoice() const
