@@ -6,6 +6,7 @@
 #include "ical.h"
 #include "rules/roster.h"
 #include "rules/shift_times.h"
+#include "zone/system_zone.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -63,8 +64,16 @@ int Ics(const QStringList& args)
         "een eindtijd op of voor de begintijd valt op de volgende dag; niet genoemde diensten "
         "houden de standaardtijd",
         "TIJDEN");
+    const QCommandLineOption zoneOpt(
+        "timezone",
+        "de tijdzone van de tijden: een IANA-naam zoals Europe/Amsterdam (standaard) of America/Curacao; "
+        "de tijden zijn de tijden op de klok in die zone, zodat een nachtdienst bij de overgang naar "
+        "zomertijd 7 uur en bij die naar wintertijd 9 uur duurt; floating schrijft tijden zonder zone, "
+        "die elke agenda op de eigen klok zet",
+        "ZONE", "Europe/Amsterdam");
+    const QCommandLineOption alarmOpt("alarm", "een herinnering zoveel minuten voor elke dienst (0 t/m 10080)", "MINUTEN");
     const QCommandLineOption outOpt(QStringList{"o", "output"}, "het te schrijven .ics-bestand", "BESTAND");
-    parser.addOptions({teamOpt, fromOpt, toOpt, timesOpt, outOpt});
+    parser.addOptions({teamOpt, fromOpt, toOpt, timesOpt, zoneOpt, alarmOpt, outOpt});
     if (const auto done = ParseOptions(parser, args))
         return *done;
     for (const QCommandLineOption* o : {&teamOpt, &fromOpt, &toOpt, &outOpt})
@@ -99,7 +108,32 @@ int Ics(const QStringList& args)
         times = *parsed;
     }
 
+    std::optional<minutes> alarm;
+    if (parser.isSet(alarmOpt)) {
+        const QString text = parser.value(alarmOpt);
+        // Plain digits without a leading zero, as every number on this command line.
+        bool digits = !text.isEmpty() && text.size() <= 5 && (text.size() == 1 || text[0] != u'0');
+        for (const QChar c : text)
+            digits = digits && c >= u'0' && c <= u'9';
+        if (!digits || text.toInt() > 10080)
+            return Fail(QStringLiteral("ongeldig aantal minuten '%1' voor --alarm (verwacht een geheel getal van 0 t/m 10080)")
+                            .arg(text));
+        alarm = minutes{text.toInt()};
+    }
+    // Every wall-clock time of the range, the last night's end in the next year included.
+    std::optional<ZoneFacts> zone;
+    const QString zoneName = parser.value(zoneOpt);
+    if (zoneName != QLatin1String("floating")) {
+        zone = SystemZone(zoneName.toStdString(), int(year_month_day{*from}.year()), int(year_month_day{*to}.year()) + 1);
+        if (!zone)
+            return Fail(QStringLiteral("onbekende tijdzone '%1' (verwacht een IANA-naam zoals Europe/Amsterdam, "
+                                       "of floating voor tijden zonder zone)")
+                            .arg(zoneName));
+    }
+
     ical::Calendar cal;
+    cal.zone = zone ? &*zone : nullptr;
+    cal.alarm = alarm;
     cal.prodid = std::string("-//Wendeldag//wendeldag-cli ") + build::Version + "//NL";
     cal.name = "Wendeldag ploeg " + std::string(team->name);
     const std::string description = "Ploeg " + std::string(team->name);

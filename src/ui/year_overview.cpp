@@ -1,7 +1,7 @@
 #include "year_overview.h"
 
-#include "Afdr.h"
-#include "Dialogs.h"
+#include "afdr.h"
+#include "dialogs.h"
 #include "zone/system_zone.h"
 
 #include <QComboBox>

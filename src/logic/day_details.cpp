@@ -1,4 +1,4 @@
-#include "DayDetails.h"
+#include "day_details.h"
 
 #include "rules/calendar.h"
 #include "rules/roster.h"

@@ -1,5 +1,5 @@
 // The sheet's canvas on a QPainter, with GDI's conventions for rectangles, lines and text placement.
-#include "QtCanvas.h"
+#include "qt_canvas.h"
 
 #include <QFont>
 #include <QFontMetrics>

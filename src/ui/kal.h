@@ -1,9 +1,9 @@
 #pragma once
 // The main window: one month of the rota filling the client area, the menus and keys that
 // move it, the clock that blinks today's frame and follows the date.
-#include "AppState.h"
-#include "Clock.h"
-#include "Dialogs.h"
+#include "logic/app_state.h"
+#include "clock.h"
+#include "dialogs.h"
 
 #include <QImage>
 #include <QMainWindow>

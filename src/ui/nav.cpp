@@ -1,8 +1,8 @@
-#include "Nav.h"
+#include "nav.h"
 
-#include "AppState.h"
-#include "Kal.h"
-#include "KalLogic.h"
+#include "logic/app_state.h"
+#include "kal.h"
+#include "logic/kal_logic.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 // The sheet through the Qt canvas, checked on real pixels.
 #include "rules/roster.h"
 #include "sheet/sheet.h"
-#include "ui/LocaleTexts.h"
-#include "ui/QtCanvas.h"
+#include "draw/locale_texts.h"
+#include "draw/qt_canvas.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

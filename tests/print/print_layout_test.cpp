@@ -1,5 +1,5 @@
 // Margins and sheet places of the seven layouts on a 210 x 297 page.
-#include "ui/PrintLayout.h"
+#include "print/print_layout.h"
 
 #include <gtest/gtest.h>
 #include <set>

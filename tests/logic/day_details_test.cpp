@@ -1,15 +1,15 @@
-// The day under the mouse: the hit test against the sheet the renderer draws, the text in
-// words, and the tooltip of the window.
-#include "window_fixture.h"
-
+// The day under the mouse: the hit test against the sheet the renderer draws, and the text in
+// words.
+#include "logic/day_details.h"
 #include "rules/calendar.h"
 #include "sheet/recording_canvas.h"
 #include "sheet/sheet.h"
-#include "ui/DayDetails.h"
 
-#include <QHelpEvent>
+#include <QDate>
 #include <QLocale>
-#include <QToolTip>
+#include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
@@ -21,7 +21,7 @@ namespace {
 using namespace std::chrono;
 
 // The sheet as the window draws it: at 0, 0, on screen, full rota.
-struct DrawnSheet {
+struct ScreenSheet {
     RecordingCanvas canvas;
     Date first;
     std::vector<Op> numbers; // the 42 day numbers in drawing (= date) order
@@ -32,7 +32,7 @@ struct DrawnSheet {
     std::vector<Op> rowLines; // six per column, rows 1..6
     std::vector<Op> band;    // week and year boxes
 
-    DrawnSheet(int width, int height, int year, unsigned month, std::optional<Date> today = std::nullopt)
+    ScreenSheet(int width, int height, int year, unsigned month, std::optional<Date> today = std::nullopt)
     {
         SheetState sheet;
         ViewState view;
@@ -86,7 +86,7 @@ TEST(DayCellAt, EveryDrawnDayNumberAndBarNamesItsOwnDate)
     for (const Size& s : kSizes)
         for (const Month& m : kMonths) {
             SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " " << m.year << "-" << m.month);
-            const DrawnSheet d(s.w, s.h, m.year, m.month);
+            const ScreenSheet d(s.w, s.h, m.year, m.month);
             ASSERT_EQ(d.numbers.size(), 42u);
             ASSERT_EQ(d.bars.size(), 126u);
             for (int k = 0; k < 42; ++k) {
@@ -125,7 +125,7 @@ TEST(DayCellAt, CellEdgesFallOnTheDrawnLines)
     for (const Size& s : kSizes)
         for (const Month& m : kMonths) {
             SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " " << m.year << "-" << m.month);
-            const DrawnSheet d(s.w, s.h, m.year, m.month);
+            const ScreenSheet d(s.w, s.h, m.year, m.month);
             ASSERT_EQ(d.rowLines.size(), 36u);
             for (int c = 0; c < 6; ++c)
                 for (int r = 1; r <= 6; ++r) {
@@ -196,56 +196,6 @@ TEST(DayDetailsText, AgreesWithTheRosterAndADutchCalendarOverTheWholeRange)
         ASSERT_EQ(lines[1], "O: " + name(r.Morning) + ", M: " + name(r.Afternoon) + ", N: " + name(r.Night));
         ASSERT_EQ(lines.size() == 3, !SpecialDayLabel(d).empty());
     }
-}
-
-// The tooltip of the window, at 888 x 600: one sheet unit is 4 pixels each way.
-class DayTooltip : public WindowTest {
-protected:
-    bool Help(int x, int y)
-    {
-        QHelpEvent e(QEvent::ToolTip, QPoint(x, y), scherm->sheetView()->mapToGlobal(QPoint(x, y)));
-        e.accept();
-        QApplication::sendEvent(scherm->sheetView(), &e);
-        return e.isAccepted();
-    }
-    static bool TipHidden()
-    {
-        // Qt hides a tip after a short delay of its own.
-        return QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
-    }
-};
-
-TEST_F(DayTooltip, ShowsTheDayUnderTheMouseAndNothingOutsideTheGrid)
-{
-    SetView(2000, 1);
-    scherm->Refresh();
-    ASSERT_EQ(scherm->sheetView()->size(), QSize(888, 600));
-    // 1 January 2000 is a Saturday in the first column: row 6, x 19..53, y 107..125 units.
-    EXPECT_TRUE(Help(30 * 4, 118 * 4));
-    ASSERT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), "zaterdag 1 januari 2000\nO: groen, M: rood, N: blauw\nNieuwjaar");
-    // The next column's Sunday.
-    Help(64 * 4, 8 * 4);
-    EXPECT_TRUE(QToolTip::text().startsWith("zondag 2 januari 2000\n"));
-    // The week band.
-    EXPECT_FALSE(Help(100 * 4, 130 * 4));
-    EXPECT_TRUE(TipHidden());
-    // Nothing changed on the window.
-    EXPECT_EQ(Year(), 2000);
-    EXPECT_EQ(Month(), 1u);
-}
-
-TEST_F(DayTooltip, NoneDuringAPrintJob)
-{
-    SetView(2000, 1);
-    scherm->Refresh();
-    ASSERT_TRUE(TipHidden());
-    state.PrintJobInProgress = true;
-    EXPECT_FALSE(Help(30 * 4, 118 * 4));
-    EXPECT_FALSE(QToolTip::isVisible());
-    state.PrintJobInProgress = false;
-    EXPECT_TRUE(Help(30 * 4, 118 * 4));
-    EXPECT_TRUE(QToolTip::isVisible());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Month and weekday names for the sheet from a QLocale.
-#include "LocaleTexts.h"
+#include "locale_texts.h"
 
 namespace wd {
 

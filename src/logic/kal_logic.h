@@ -1,7 +1,7 @@
 #pragma once
 // The main window's rules that need no window: the view's range, a step, the proportion
 // while sizing, the year answer of "Ga naar jaar?", the key codes and the fixed texts.
-#include "AppState.h"
+#include "app_state.h"
 #include "sheet/canvas.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "PrintJob.h"
+#include "print_job.h"
 
 #include <exception>
 

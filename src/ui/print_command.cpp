@@ -1,11 +1,11 @@
 // The main window's print command: the print job with the window, its print dialog and the
 // dialog's printer.
-#include "PrintCommand.h"
+#include "print_command.h"
 
-#include "Afdr.h"
-#include "Kal.h"
-#include "PrintDevice.h"
-#include "PrintJob.h"
+#include "afdr.h"
+#include "kal.h"
+#include "print/print_device.h"
+#include "print/print_job.h"
 
 #include <QMessageBox>
 

@@ -1,8 +1,8 @@
 // The real print path: QPrinter onto queues of a private CUPS daemon, one colour and one
 // black-and-white, each writing its jobs to a file in the test's own folder.
 #include "print_fakes.h"
-#include "ui/PrintDevice.h"
-#include "ui/PrintJob.h"
+#include "print/print_device.h"
+#include "print/print_job.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "PrintDevice.h"
+#include "print_device.h"
 
 #include <QPageLayout>
 #include <QPrinter>

@@ -1,6 +1,6 @@
 // The print job with a recording printer and window.
 #include "print_fakes.h"
-#include "ui/PrintJob.h"
+#include "print/print_job.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "KalLogic.h"
+#include "kal_logic.h"
 
 #include <QStringList>
 #include <Qt>

@@ -1,7 +1,7 @@
 #pragma once
 // The job's printer over a QPrinter: the page is painted by a QPainter through a QtCanvas.
-#include "PrintJob.h"
-#include "QtCanvas.h"
+#include "print_job.h"
+#include "draw/qt_canvas.h"
 
 #include <QPainter>
 #include <memory>

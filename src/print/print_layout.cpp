@@ -1,4 +1,4 @@
-#include "PrintLayout.h"
+#include "print_layout.h"
 
 #include "sheet/sheet.h"
 
