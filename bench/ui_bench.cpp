@@ -85,6 +85,23 @@ void BM_OverviewFirstPaint(benchmark::State& st)
     }
 }
 
+// A year step in the open overview: new figures, table and chart, painted.
+void BM_OverviewYearStep(benchmark::State& st)
+{
+    Window w(QSize(888, 600));
+    w.ShowAndPaint();
+    QPrinter printer;
+    wd::TJaarOverzicht overview(w.dialogs, printer, w.scherm.get());
+    overview.ShowFor(wd::clYellow, 2000);
+    overview.repaint();
+    bool forward = true;
+    for (auto _ : st) {
+        overview.StepYear(forward ? 1 : -1);
+        forward = !forward;
+        overview.repaint();
+    }
+}
+
 void BM_BlinkTick(benchmark::State& st)
 {
     Window w(QSize(1920, 1080));
@@ -98,6 +115,7 @@ void BM_BlinkTick(benchmark::State& st)
 BENCHMARK(BM_CreateToFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step)->Args({888, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewYearStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlinkTick)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

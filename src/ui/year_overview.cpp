@@ -240,7 +240,6 @@ TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* par
     Tabel->setSelectionMode(QAbstractItemView::NoSelection);
     Tabel->setFocusPolicy(Qt::NoFocus);
     Tabel->verticalHeader()->hide();
-    Tabel->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(Keuze);
@@ -349,6 +348,9 @@ void TJaarOverzicht::Recompute()
             Tabel->setItem(r, col, item);
         }
     }
+    // Sized once after filling: a header that follows every cell would measure all of them for
+    // each cell set.
+    Tabel->resizeColumnsToContents();
     Tabel->setUpdatesEnabled(true);
 }
 
