@@ -280,8 +280,7 @@ TEST_F(IcsExport, ErrorsLeaveNoFile)
         QStringList{"ics"} + ok + QStringList{"--alarm", "+5", "-o", out},
         QStringList{"ics"} + ok + QStringList{"--alarm", " 5", "-o", out},
         QStringList{"ics"} + ok + QStringList{"--alarm", "", "-o", out},
-        QStringList{"ics"} + ok + QStringList{"-o", Path("no/such/dir/out.ics")},
-        QStringList{"ics"} + ok + QStringList{"-o", dir.path()},
+        // Targets that cannot be written fail while running (status 1): output_targets_test.cpp.
     };
     for (const QStringList& args : cases) {
         const CliResult r = RunCli(args);
