@@ -5,9 +5,11 @@
 #include "ui/dialogs.h"
 #include "ui/kal.h"
 #include "ui/nav.h"
+#include "ui/year_overview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPrinter>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -69,6 +71,38 @@ void BM_Step(benchmark::State& st)
     st.counters["sheet_px"] = double(w.scherm->sheetImage().width()) * w.scherm->sheetImage().height();
 }
 
+// The year overview from nothing to its first paint at its own size: figures, table and chart.
+// Compare with a month step of BM_Step.
+void BM_OverviewFirstPaint(benchmark::State& st)
+{
+    Window w(QSize(888, 600));
+    w.ShowAndPaint();
+    QPrinter printer;
+    int year = 2000;
+    for (auto _ : st) {
+        wd::TJaarOverzicht overview(w.dialogs, printer, w.scherm.get());
+        overview.ShowFor(wd::clYellow, ++year); // a year not seen before: its zone is read too
+        overview.repaint();
+    }
+}
+
+// A year step in the open overview: new figures, table and chart, painted.
+void BM_OverviewYearStep(benchmark::State& st)
+{
+    Window w(QSize(888, 600));
+    w.ShowAndPaint();
+    QPrinter printer;
+    wd::TJaarOverzicht overview(w.dialogs, printer, w.scherm.get());
+    overview.ShowFor(wd::clYellow, 2000);
+    overview.repaint();
+    bool forward = true;
+    for (auto _ : st) {
+        overview.StepYear(forward ? 1 : -1);
+        forward = !forward;
+        overview.repaint();
+    }
+}
+
 void BM_BlinkTick(benchmark::State& st)
 {
     Window w(QSize(1920, 1080));
@@ -81,6 +115,8 @@ void BM_BlinkTick(benchmark::State& st)
 
 BENCHMARK(BM_CreateToFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step)->Args({888, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewYearStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlinkTick)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -9,5 +9,6 @@ int Days(const QStringList& args);
 int Render(const QStringList& args);
 int Print(const QStringList& args);
 int Ics(const QStringList& args);
+int Stats(const QStringList& args);
 
 } // namespace wd::cli

@@ -19,6 +19,7 @@ const char* const kUsage =
     "  render            een maandblad als PNG-afbeelding\n"
     "  print             een afdruk in een van de zeven indelingen als PDF\n"
     "  ics               de diensten van een ploeg als iCalendar-bestand\n"
+    "  stats             diensten en uren van een ploeg per maand, als tabel of CSV\n"
     "\n"
     "  wendeldag-cli OPDRACHT --help toont de opties van een opdracht.\n"
     "  -o - schrijft de uitvoer naar de standaarduitvoer.\n"
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
         return wd::cli::Print(args);
     if (command == u"ics")
         return wd::cli::Ics(args);
+    if (command == "stats")
+        return wd::cli::Stats(args);
     return wd::cli::BadArguments(
         QStringLiteral("onbekende opdracht %1 (zie wendeldag-cli --help)").arg(wd::cli::Quoted(command)));
 }

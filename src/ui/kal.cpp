@@ -5,6 +5,8 @@
 #include "nav.h"
 #include "print_command.h"
 #include "draw/qt_canvas.h"
+#include "afdr.h"
+#include "year_overview.h"
 #include "buildinfo.h"
 #include "x11_window.h"
 #include "rules/roster.h"
@@ -22,6 +24,7 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrinter>
 #include <QScreen>
 #include <QToolTip>
 #include <QTimer>
@@ -236,6 +239,8 @@ void TScherm::CreateMenus()
     miOnTop = AddAction(miBeeldTop, QStringLiteral("&Altijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A), this,
                         &TScherm::AlwaysOnTop, Check::Yes);
     miBeeldTop->addMenu(miBeeld);
+    miBeeldTop->addSeparator();
+    miJaaroverzicht = AddAction(miBeeldTop, QStringLiteral("&Jaaroverzicht"), {}, this, &TScherm::miJaaroverzichtClick);
     miHelpTop = menuBar()->addMenu(QStringLiteral("&Help"));
     miInhoud = AddAction(miHelpTop, QStringLiteral("&Inhoud"), QKeySequence(Qt::Key_F1), this, &TScherm::miHelp1Click);
     miHelpTop->addSeparator();
@@ -261,6 +266,21 @@ void TScherm::CreateMenus()
     miInfo = AddAction(PopupMenu, QStringLiteral("&Info"), {}, this, &TScherm::miInfoClick);
     for (QAction* a : PopupMenu->actions())
         a->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void TScherm::miJaaroverzichtClick()
+{
+    if (!overview_) {
+        QPrinter* printer = printDialog_ ? &printDialog_->Printer() : nullptr;
+        if (!printer) {
+            ownPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer = ownPrinter_.get();
+        }
+        overview_ = new TJaarOverzicht(dialogs_, *printer, this);
+    }
+    // The team the filter shows; with all colours the first team of the menu.
+    const DisplayChoice d = displayChoice();
+    overview_->ShowFor(d.OneTeam ? d.ChosenTeam : Teams[0].colour, state_.view.ViewYear);
 }
 
 DisplayChoice TScherm::displayChoice() const

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -19,12 +20,14 @@ class QActionGroup;
 class QHelpEvent;
 class QKeyEvent;
 class QMenu;
+class QPrinter;
 class QTimer;
 
 namespace wd {
 
 class TBladerTool;
 class TPrnDlg;
+class TJaarOverzicht;
 
 class TScherm : public QMainWindow {
     Q_OBJECT
@@ -66,6 +69,7 @@ public:
     void miHelp1Click();
     void miInfoClick();
     void miAfdrukkenClick();
+    void miJaaroverzichtClick();
 
     // Components, named as in the menus they make up.
     QMenu* PopupMenu = nullptr;
@@ -75,6 +79,7 @@ public:
     QMenu* miBeeldTop = nullptr;
     QAction* miBladeren = nullptr;
     QAction* miOnTop = nullptr;
+    QAction* miJaaroverzicht = nullptr; // after the filter submenu: an addition of this program
     QMenu* miHelpTop = nullptr;
     QAction* miInhoud = nullptr;
     QAction* miOver = nullptr;
@@ -146,6 +151,8 @@ private:
     Dialogs& dialogs_;
     TBladerTool* navigator_ = nullptr;
     TPrnDlg* printDialog_ = nullptr;
+    TJaarOverzicht* overview_ = nullptr; // made when first asked for
+    std::unique_ptr<QPrinter> ownPrinter_; // without a print dialog (tests)
 
     QWidget* sheetView_ = nullptr;
     QImage cache_;               // the rendered sheet the paint event copies

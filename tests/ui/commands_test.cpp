@@ -44,7 +44,9 @@ TEST_F(Menus, MainMenuInOrder)
         top << a->text().remove(u'&');
     EXPECT_EQ(top, (QStringList{"Bestand", "Beeld", "Help"}));
     EXPECT_EQ(Shown(scherm->miBestandTop), (QStringList{"Afsluiten\tAlt+F4", "Afdrukken\tCtrl+P"}));
-    EXPECT_EQ(Shown(scherm->miBeeldTop), (QStringList{"Bladeren\tCtrl+B", "Altijd in beeld\tCtrl+A", "Beeld >"}));
+    // "Jaaroverzicht" after the filter is an addition of this program.
+    EXPECT_EQ(Shown(scherm->miBeeldTop),
+              (QStringList{"Bladeren\tCtrl+B", "Altijd in beeld\tCtrl+A", "Beeld >", "-", "Jaaroverzicht"}));
     EXPECT_EQ(Shown(scherm->miHelpTop), (QStringList{"Inhoud\tF1", "-", "Over"}));
 }
 

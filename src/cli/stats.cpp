@@ -1,0 +1,117 @@
+// wendeldag-cli stats: a period's shifts and hours for a team, per month and in total, as a
+// table for people or CSV for spreadsheets.
+#include "args.h"
+#include "command_line.h"
+#include "commands.h"
+#include "rules/roster.h"
+#include "rules/shift_times.h"
+#include "stats/figures.h"
+#include "stats/table.h"
+#include "zone/system_zone.h"
+
+namespace wd::cli {
+
+namespace {
+
+using namespace std::chrono;
+
+// --NAME JJJJ-MM-DD, required.
+std::optional<Date> TakeDate(const CommandLine& cl, const QString& name)
+{
+    const QString text = cl.Value(name);
+    const auto date = ParseDate(text);
+    if (!date)
+        BadArguments(QStringLiteral("ongeldige datum %1 (verwacht JJJJ-MM-DD tussen 0001-01-01 en 9999-12-31)")
+                         .arg(Quoted(text)));
+    return date;
+}
+
+} // namespace
+
+int Stats(const QStringList& args)
+{
+    CommandLine cl(QStringLiteral("stats"), QStringLiteral("[opties]"),
+                   QStringLiteral("Telt de diensten en uren van een ploeg per maand en over de hele periode: ochtend- (O), "
+                                  "middag- (M) en nachtdiensten (N), de uren per soort in werkelijke tijd (de nacht waarin "
+                                  "de zomertijd begint duurt 7 uur, die waarin hij eindigt 9), en de diensten en uren op "
+                                  "zaterdag, zondag en feestdagen. Een nachtdienst telt op de dag waarop hij begint."));
+    cl.Add({QStringLiteral("team"), QStringLiteral("PLOEG"), QStringLiteral("de ploeg: %1").arg(TeamNames(QStringLiteral(" of ")))});
+    cl.Add({QStringLiteral("year"), QStringLiteral("JJJJ"), QStringLiteral("het jaar, 1 t/m 9999 (in plaats van --from en --to)")});
+    cl.Add({QStringLiteral("from"), QStringLiteral("VAN"), QStringLiteral("eerste datum, JJJJ-MM-DD")});
+    cl.Add({QStringLiteral("to"), QStringLiteral("TOT"), QStringLiteral("laatste datum, JJJJ-MM-DD")});
+    cl.Add({QStringLiteral("times"), QStringLiteral("TIJDEN"),
+            QStringLiteral("begin- en eindtijd per dienst (standaard O=06:00-14:00,M=14:00-22:00,N=22:00-06:00); "
+                           "niet genoemde diensten houden de standaardtijd")});
+    cl.Add({QStringLiteral("timezone"), QStringLiteral("ZONE"),
+            QStringLiteral("de tijdzone waarin de tijden op de klok gelden: een IANA-naam zoals Europe/Amsterdam "
+                           "(standaard); floating telt op de klok, zonder zomertijd")});
+    cl.Add({QStringLiteral("format"), QStringLiteral("VORM"),
+            QStringLiteral("table (standaard, om te lezen) of csv (voor een rekenblad)")});
+    if (const auto done = cl.Parse(args))
+        return *done;
+    if (!cl.Operands().isEmpty())
+        return BadArguments(QStringLiteral("stats verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
+
+    const auto team = TakeTeam(cl);
+    if (!team)
+        return kExitBadArguments;
+    if (!*team)
+        return BadArguments(QStringLiteral("stats mist --team (zie wendeldag-cli stats --help)"));
+
+    StatsInput in;
+    in.team = (*team)->colour;
+    const bool byYear = cl.IsSet(QStringLiteral("year"));
+    const bool byDates = cl.IsSet(QStringLiteral("from")) || cl.IsSet(QStringLiteral("to"));
+    if (byYear == byDates)
+        return BadArguments(QStringLiteral("stats verwacht --year JJJJ of --from VAN en --to TOT"));
+    if (byYear) {
+        const auto y = TakeInteger(cl, QStringLiteral("year"), 1, 9999, 0);
+        if (!y)
+            return kExitBadArguments;
+        in.from = MakeDate(*y, 1, 1);
+        in.to = MakeDate(*y, 12, 31);
+    } else {
+        for (const char* name : {"from", "to"})
+            if (!cl.IsSet(QLatin1String(name)))
+                return BadArguments(QStringLiteral("stats mist --%1 (zie wendeldag-cli stats --help)").arg(QLatin1String(name)));
+        const auto from = TakeDate(cl, QStringLiteral("from"));
+        if (!from)
+            return kExitBadArguments;
+        const auto to = TakeDate(cl, QStringLiteral("to"));
+        if (!to)
+            return kExitBadArguments;
+        if (*to < *from)
+            return BadArguments(QStringLiteral("TOT (%1) ligt voor VAN (%2)").arg(cl.Value(QStringLiteral("to")), cl.Value(QStringLiteral("from"))));
+        in.from = *from;
+        in.to = *to;
+    }
+    if (cl.IsSet(QStringLiteral("times"))) {
+        std::string why;
+        const auto parsed = ParseShiftTimes(cl.Value(QStringLiteral("times")).toStdString(), &why);
+        if (!parsed)
+            return BadArguments(QStringLiteral("ongeldige tijden %1: %2")
+                                    .arg(Quoted(cl.Value(QStringLiteral("times"))), QString::fromStdString(why)));
+        in.times = *parsed;
+    }
+    const QString format = cl.IsSet(QStringLiteral("format")) ? cl.Value(QStringLiteral("format")) : QStringLiteral("table");
+    if (format != QLatin1String("table") && format != QLatin1String("csv"))
+        return BadArguments(QStringLiteral("onbekende vorm %1 (kies table of csv)").arg(Quoted(format)));
+    std::optional<ZoneFacts> zone;
+    const QString zoneName = cl.IsSet(QStringLiteral("timezone")) ? cl.Value(QStringLiteral("timezone"))
+                                                                   : QStringLiteral("Europe/Amsterdam");
+    if (zoneName != QLatin1String("floating")) {
+        zone = SystemZone(zoneName.toStdString(), int(year_month_day{in.from}.year()), int(year_month_day{in.to}.year()));
+        if (!zone)
+            return BadArguments(QStringLiteral("onbekende tijdzone %1 (verwacht een IANA-naam zoals Europe/Amsterdam, "
+                                               "of floating)")
+                                    .arg(Quoted(zoneName)));
+        in.zone = &*zone;
+    }
+
+    const PeriodFigures figures = ComputeFigures(in);
+    const std::string text =
+        format == QLatin1String("csv") ? TableCsv(figures) : TableText(MakeFiguresTable(figures, TableStyle::Dutch));
+    return WriteOutput(QStringLiteral("-"), text);
+}
+
+} // namespace wd::cli

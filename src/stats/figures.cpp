@@ -1,0 +1,214 @@
+#include "figures.h"
+
+#include "rules/calendar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+namespace wd {
+
+namespace {
+
+using namespace std::chrono;
+
+seconds EntryHours(double h)
+{
+    return seconds{std::llround(h * 3600.0)};
+}
+
+std::optional<std::size_t> RotaShift(Colour team, Date d)
+{
+    const DayRoster r = RosterForDate(d);
+    if (r.Morning == team)
+        return 0;
+    if (r.Afternoon == team)
+        return 1;
+    if (r.Night == team)
+        return 2;
+    return std::nullopt;
+}
+
+std::size_t ShiftIndex(DiaryShift s)
+{
+    return s == DiaryShift::Morning ? 0 : s == DiaryShift::Afternoon ? 1 : 2;
+}
+
+// The own shift of the day (from the rota or a swap), taken out; extra shifts stay.
+std::optional<WorkedShift> TakeOwnShift(std::vector<WorkedShift>& worked)
+{
+    const auto own = std::find_if(worked.begin(), worked.end(),
+                                  [](const WorkedShift& w) { return w.source != ShiftSource::Extra; });
+    if (own == worked.end())
+        return std::nullopt;
+    const WorkedShift taken = *own;
+    worked.erase(own);
+    return taken;
+}
+
+// The day's entries applied to the rota: swaps first (each replaces the own shift, or gives one
+// on a free day; a swap without a shift gives the own shift away), then leave and sickness (they
+// take the own shift, swapped or not), then extra shifts (they add one each and stay whatever
+// else the day holds). Notes do not count. A swap or extra shift with hours lasts those hours.
+void ApplyEntries(const StatsInput& in, std::span<const DiaryEntry* const> entries, StatsDay& day)
+{
+    const auto lengthOf = [&](const DiaryEntry& e, std::size_t s) {
+        return e.hours ? EntryHours(*e.hours) : ShiftLength(in.times, in.zone, s, day.date);
+    };
+    for (const DiaryEntry* e : entries) {
+        if (e->kind != DiaryKind::Swap)
+            continue;
+        TakeOwnShift(day.worked);
+        if (e->shift) {
+            const std::size_t s = ShiftIndex(*e->shift);
+            day.worked.push_back({s, ShiftSource::Swap, lengthOf(*e, s), e->hours.has_value()});
+        }
+    }
+    for (const DiaryEntry* e : entries) {
+        if (e->kind != DiaryKind::Leave && e->kind != DiaryKind::Sick)
+            continue;
+        const bool leave = e->kind == DiaryKind::Leave;
+        bool& flag = leave ? day.leave : day.sick;
+        seconds& time = leave ? day.leaveTime : day.sickTime;
+        // Only the first absence entry finds the own shift; its length goes there.
+        const std::optional<WorkedShift> taken = TakeOwnShift(day.worked);
+        const seconds length = taken ? taken->length : seconds{0};
+        if (!flag) { // one day of leave however many entries; the first entry's hours count
+            flag = true;
+            time = e->hours ? EntryHours(*e->hours) : length;
+        }
+    }
+    for (const DiaryEntry* e : entries) {
+        if (e->kind != DiaryKind::ExtraShift || !e->shift)
+            continue;
+        const std::size_t s = ShiftIndex(*e->shift);
+        day.worked.push_back({s, ShiftSource::Extra, lengthOf(*e, s), e->hours.has_value()});
+    }
+}
+
+// Walks the period day by day; f sees each day once, the same object reused.
+template <typename F>
+void Walk(const StatsInput& in, F&& f)
+{
+    std::vector<const DiaryEntry*> entries;
+    for (const DiaryEntry& e : in.diary)
+        if (e.date >= in.from && e.date <= in.to)
+            entries.push_back(&e);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const DiaryEntry* a, const DiaryEntry* b) { return a->date < b->date; });
+    auto next = entries.begin();
+
+    StatsDay day;
+    if (in.from > in.to)
+        return;
+    for (Date d = in.from;; d += days{1}) {
+        const weekday wd{d};
+        day.date = d;
+        day.saturday = wd == Saturday;
+        day.sunday = wd == Sunday;
+        day.holiday = IsPublicHoliday(d);
+        day.rotaShift = RotaShift(in.team, d);
+        day.worked.clear();
+        day.leave = day.sick = false;
+        day.leaveTime = day.sickTime = seconds{0};
+        if (day.rotaShift)
+            day.worked.push_back({*day.rotaShift, ShiftSource::Rota, ShiftLength(in.times, in.zone, *day.rotaShift, d), false});
+        auto last = next;
+        while (last != entries.end() && (*last)->date == d)
+            ++last;
+        if (last != next)
+            ApplyEntries(in, std::span<const DiaryEntry* const>(&*next, std::size_t(last - next)), day);
+        next = last;
+        f(static_cast<const StatsDay&>(day));
+        if (d == in.to)
+            break;
+    }
+}
+
+} // namespace
+
+bool IsPublicHoliday(Date date)
+{
+    const std::string_view label = SpecialDayLabel(date);
+    return !label.empty() && label != "Begin zomertijd" && label != "Einde zomertijd";
+}
+
+seconds ShiftLength(const ShiftTimes& times, const ZoneFacts* zone, std::size_t s, Date day)
+{
+    const WallSpan span = ShiftSpan(times, s, local_days{day.time_since_epoch()});
+    if (!zone)
+        return span.end - span.start;
+    return RealLength(*zone, span.start, span.end);
+}
+
+std::ostream& operator<<(std::ostream& out, const Figures& f)
+{
+    return out << "{O " << f.shifts[0] << " M " << f.shifts[1] << " N " << f.shifts[2] << "; s " << f.time[0].count()
+               << ' ' << f.time[1].count() << ' ' << f.time[2].count() << "; za " << f.saturdayShifts << '/'
+               << f.saturdayTime.count() << " zo " << f.sundayShifts << '/' << f.sundayTime.count() << " fd "
+               << f.holidayShifts << '/' << f.holidayTime.count() << "; verlof " << f.leaveDays << '/'
+               << f.leaveTime.count() << " ziek " << f.sickDays << '/' << f.sickTime.count() << '}';
+}
+
+std::ostream& operator<<(std::ostream& out, const PeriodFigures& p)
+{
+    for (const MonthFigures& m : p.months)
+        out << int(m.month.year()) << '-' << unsigned(m.month.month()) << ' ' << m.figures << '\n';
+    return out << "totaal " << p.total;
+}
+
+void AddDay(Figures& f, const StatsDay& day)
+{
+    for (const WorkedShift& w : day.worked) {
+        ++f.shifts[w.shift];
+        f.time[w.shift] += w.length;
+        if (day.saturday) {
+            ++f.saturdayShifts;
+            f.saturdayTime += w.length;
+        }
+        if (day.sunday) {
+            ++f.sundayShifts;
+            f.sundayTime += w.length;
+        }
+        if (day.holiday) {
+            ++f.holidayShifts;
+            f.holidayTime += w.length;
+        }
+    }
+    if (day.leave) {
+        ++f.leaveDays;
+        f.leaveTime += day.leaveTime;
+    }
+    if (day.sick) {
+        ++f.sickDays;
+        f.sickTime += day.sickTime;
+    }
+}
+
+std::vector<StatsDay> DayList(const StatsInput& input)
+{
+    std::vector<StatsDay> list;
+    Walk(input, [&](const StatsDay& day) { list.push_back(day); });
+    return list;
+}
+
+PeriodFigures ComputeFigures(const StatsInput& input)
+{
+    PeriodFigures out;
+    out.from = input.from;
+    out.to = input.to;
+    Date monthEnd{}; // the last day of the month being filled
+    Walk(input, [&](const StatsDay& day) {
+        if (out.months.empty() || day.date > monthEnd) {
+            const year_month_day ymd{day.date};
+            const year_month ym{ymd.year(), ymd.month()};
+            out.months.push_back({ym, {}});
+            monthEnd = sys_days{ym / last};
+        }
+        AddDay(out.months.back().figures, day);
+        AddDay(out.total, day);
+    });
+    return out;
+}
+
+} // namespace wd

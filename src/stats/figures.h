@@ -1,0 +1,98 @@
+#pragma once
+// A period's figures for one team, or for the worker (the team with the diary applied): shifts
+// and hours per month and for the whole period, with Saturdays, Sundays, public holidays, leave
+// and sick days. Plain C++: no Qt, no storage. Every figure is the sum of the day list
+// (DayList), so each can be explained day by day.
+#include "rules/date.h"
+#include "rules/diary_entry.h"
+#include "rules/roster.h"
+#include "rules/shift_times.h"
+#include "rules/zone.h"
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace wd {
+
+// Where a counted shift comes from.
+enum class ShiftSource : std::uint8_t { Rota, Swap, Extra };
+
+struct WorkedShift {
+    std::size_t shift = 0;          // 0 = O, 1 = M, 2 = N
+    ShiftSource source = ShiftSource::Rota;
+    std::chrono::seconds length{};  // real length in the zone, or the entry's hours
+    bool hoursFromEntry = false;
+    friend bool operator==(const WorkedShift&, const WorkedShift&) = default;
+};
+
+// One day as it counts. A shift belongs to the day it starts on: a night shift from Saturday
+// to Sunday is a Saturday shift.
+struct StatsDay {
+    Date date{};
+    bool saturday = false;
+    bool sunday = false;
+    bool holiday = false;
+    std::optional<std::size_t> rotaShift;  // the team's shift by the rota
+    std::vector<WorkedShift> worked;       // the shifts counted, in the order they were applied
+    bool leave = false;                    // a "Verlof" entry
+    bool sick = false;                     // a "Ziek" entry
+    std::chrono::seconds leaveTime{};      // the entry's hours, else the length of the shift it took
+    std::chrono::seconds sickTime{};
+};
+
+struct Figures {
+    std::array<int, 3> shifts{};                  // O, M, N
+    std::array<std::chrono::seconds, 3> time{};   // real time per kind
+    int saturdayShifts = 0, sundayShifts = 0, holidayShifts = 0;
+    std::chrono::seconds saturdayTime{}, sundayTime{}, holidayTime{};
+    int leaveDays = 0, sickDays = 0;
+    std::chrono::seconds leaveTime{}, sickTime{};
+
+    int Shifts() const { return shifts[0] + shifts[1] + shifts[2]; }
+    std::chrono::seconds Time() const { return time[0] + time[1] + time[2]; }
+    friend bool operator==(const Figures&, const Figures&) = default;
+};
+
+// For test messages: every field, hours in seconds.
+std::ostream& operator<<(std::ostream& out, const Figures& f);
+
+// Adds one day to the figures: the only place that says how a day counts.
+void AddDay(Figures& figures, const StatsDay& day);
+
+struct MonthFigures {
+    std::chrono::year_month month;
+    Figures figures;
+    friend bool operator==(const MonthFigures&, const MonthFigures&) = default;
+};
+
+struct PeriodFigures {
+    Date from{}, to{};
+    std::vector<MonthFigures> months; // every month the period touches, in order
+    Figures total;
+    friend bool operator==(const PeriodFigures&, const PeriodFigures&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const PeriodFigures& p);
+
+struct StatsInput {
+    Colour team = 0;
+    Date from{}, to{};                       // inclusive
+    ShiftTimes times = DefaultShiftTimes();
+    const ZoneFacts* zone = nullptr;         // nullptr: lengths on the wall clock
+    std::span<const DiaryEntry> diary;       // the worker's entries; empty for a team
+};
+
+// Whether a day is a public holiday: it carries a label other than the summer-time ones.
+bool IsPublicHoliday(Date date);
+
+// Length of shift s started on day, in the zone (or on the wall clock without one).
+std::chrono::seconds ShiftLength(const ShiftTimes& times, const ZoneFacts* zone, std::size_t s, Date day);
+
+std::vector<StatsDay> DayList(const StatsInput& input);
+PeriodFigures ComputeFigures(const StatsInput& input);
+
+} // namespace wd

@@ -1,0 +1,157 @@
+#include "table.h"
+
+#include <array>
+#include <cmath>
+
+namespace wd {
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr std::array<const char*, 12> kShortMonths = {"jan", "feb", "mrt", "apr", "mei", "jun",
+                                                      "jul", "aug", "sep", "okt", "nov", "dec"};
+
+std::string MonthCell(year_month ym, TableStyle style)
+{
+    char buf[16];
+    if (style == TableStyle::Dutch)
+        std::snprintf(buf, sizeof buf, "%s %04d", kShortMonths[unsigned(ym.month()) - 1], int(ym.year()));
+    else
+        std::snprintf(buf, sizeof buf, "%04d-%02u", int(ym.year()), unsigned(ym.month()));
+    return buf;
+}
+
+std::vector<std::string> Cells(std::string first, const Figures& f, TableStyle style)
+{
+    const auto h = [&](seconds t) { return FormatHours(t, style); };
+    const auto n = [](int v) { return std::to_string(v); };
+    return {std::move(first),
+            n(f.shifts[0]), n(f.shifts[1]), n(f.shifts[2]), n(f.Shifts()),
+            h(f.time[0]), h(f.time[1]), h(f.time[2]), h(f.Time()),
+            n(f.saturdayShifts), h(f.saturdayTime),
+            n(f.sundayShifts), h(f.sundayTime),
+            n(f.holidayShifts), h(f.holidayTime),
+            n(f.leaveDays), h(f.leaveTime),
+            n(f.sickDays), h(f.sickTime)};
+}
+
+// Bytes of UTF-8 that start a character: the width of a cell on a terminal.
+std::size_t Width(const std::string& s)
+{
+    std::size_t w = 0;
+    for (unsigned char c : s)
+        w += (c & 0xC0) != 0x80;
+    return w;
+}
+
+void Pad(std::string& out, const std::string& cell, std::size_t width, bool right)
+{
+    const std::string fill(width - std::min(width, Width(cell)), ' ');
+    out += right ? fill + cell : cell + fill;
+}
+
+} // namespace
+
+std::string FormatHours(seconds time, TableStyle style)
+{
+    const long long hundredths = std::llround(double(time.count()) / 36.0);
+    std::string out = std::to_string(hundredths / 100);
+    const long long frac = hundredths % 100;
+    if (frac != 0) {
+        out += style == TableStyle::Dutch ? ',' : '.';
+        out += char('0' + frac / 10);
+        if (frac % 10 != 0)
+            out += char('0' + frac % 10);
+    }
+    return out;
+}
+
+FiguresTable MakeFiguresTable(const PeriodFigures& p, TableStyle style)
+{
+    FiguresTable t;
+    t.groups = {{"", 1}, {"Diensten", 4}, {"Uren", 4}, {"Zaterdag", 2}, {"Zondag", 2},
+                {"Feestdag", 2}, {"Verlof", 2}, {"Ziek", 2}};
+    t.columns = {"Maand", "O", "M", "N", "totaal", "O", "M", "N", "totaal", "diensten", "uren",
+                 "diensten", "uren", "diensten", "uren", "dagen", "uren", "dagen", "uren"};
+    for (const MonthFigures& m : p.months)
+        t.rows.push_back(Cells(MonthCell(m.month, style), m.figures, style));
+    t.rows.push_back(Cells(style == TableStyle::Dutch ? "Totaal" : "totaal", p.total, style));
+    return t;
+}
+
+std::string TableText(const FiguresTable& t)
+{
+    std::vector<std::size_t> width(t.columns.size());
+    for (std::size_t c = 0; c < t.columns.size(); ++c) {
+        width[c] = Width(t.columns[c]);
+        for (const auto& row : t.rows)
+            width[c] = std::max(width[c], Width(row[c]));
+    }
+    // A group's caption may be wider than its columns: the last column takes the rest.
+    std::size_t first = 0;
+    for (const ColumnGroup& g : t.groups) {
+        std::size_t span = 2 * (g.columns - 1);
+        for (std::size_t c = first; c < first + g.columns; ++c)
+            span += width[c];
+        if (Width(g.caption) > span)
+            width[first + g.columns - 1] += Width(g.caption) - span;
+        first += g.columns;
+    }
+    const std::string gap = "  ";
+    std::string out;
+    first = 0;
+    for (std::size_t i = 0; i < t.groups.size(); ++i) {
+        const ColumnGroup& g = t.groups[i];
+        std::size_t span = 2 * (g.columns - 1);
+        for (std::size_t c = first; c < first + g.columns; ++c)
+            span += width[c];
+        if (i > 0)
+            out += gap;
+        Pad(out, g.caption, span, false);
+        first += g.columns;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    out += '\n';
+    const auto line = [&](const std::vector<std::string>& cells) {
+        std::string l;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (c > 0)
+                l += gap;
+            Pad(l, cells[c], width[c], c > 0);
+        }
+        out += l + '\n';
+    };
+    line(t.columns);
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        if (r + 1 == t.rows.size()) { // a rule above the total
+            std::size_t total = 0;
+            for (std::size_t w : width)
+                total += w;
+            out += std::string(total + gap.size() * (width.size() - 1), '-') + '\n';
+        }
+        line(t.rows[r]);
+    }
+    return out;
+}
+
+std::string TableCsv(const PeriodFigures& p)
+{
+    std::string out =
+        "maand,diensten_o,diensten_m,diensten_n,diensten,uren_o,uren_m,uren_n,uren,"
+        "zaterdag_diensten,zaterdag_uren,zondag_diensten,zondag_uren,feestdag_diensten,feestdag_uren,"
+        "verlof_dagen,verlof_uren,ziek_dagen,ziek_uren\n";
+    // No cell holds a comma, a quote or a line break, so none needs quotes.
+    for (const auto& row : MakeFiguresTable(p, TableStyle::Plain).rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                out += ',';
+            out += row[c];
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace wd

@@ -1,0 +1,433 @@
+#include "year_overview.h"
+
+#include "afdr.h"
+#include "dialogs.h"
+#include "zone/system_zone.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <array>
+#include <cmath>
+
+namespace wd {
+
+namespace {
+
+using namespace std::chrono;
+
+// O, M and N: light to dark, so the three stay apart on a black-and-white page too.
+const std::array<QColor, 3> kShiftColours = {QColor(0xF2, 0xB1, 0x34), QColor(0x3A, 0x86, 0xC8),
+                                             QColor(0x1F, 0x2A, 0x5C)};
+const std::array<const char*, 3> kShiftNames = {"O ochtend", "M middag", "N nacht"};
+const std::array<const char*, 12> kMonthLetters = {"jan", "feb", "mrt", "apr", "mei", "jun",
+                                                   "jul", "aug", "sep", "okt", "nov", "dec"};
+
+double Hours(seconds s) { return double(s.count()) / 3600.0; }
+
+// A step of the hour scale: 1, 2 or 5 times a power of ten, giving at most about six lines.
+double ScaleStep(double top)
+{
+    const double raw = std::max(top / 6.0, 1.0);
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= raw)
+            return m * power;
+    return 10.0 * power;
+}
+
+} // namespace
+
+void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(area, Qt::white);
+    const QFontMetrics fm(p.font());
+    const int line = fm.height();
+    const int pad = std::max(2, line / 3);
+
+    // Twelve slots, one per month of the year shown (a shorter period leaves slots empty).
+    std::array<const Figures*, 12> months{};
+    for (const MonthFigures& m : figures.months)
+        months[unsigned(m.month.month()) - 1] = &m.figures;
+    double top = 0;
+    for (const Figures* f : months)
+        if (f)
+            top = std::max(top, Hours(f->Time()));
+    const double step = ScaleStep(top);
+    top = std::max(step, std::ceil(top / step) * step);
+
+    const QString topLabel = QString::number(top, 'f', 0);
+    const int left = area.left() + pad + fm.horizontalAdvance(topLabel) + pad;
+    const int right = area.right() - pad;
+    const int legendTop = area.bottom() - pad - line + 1;
+    const int plotBottom = legendTop - pad - line - pad; // month names between plot and legend
+    const int plotTop = area.top() + pad + line / 2;
+    if (right - left < 24 || plotBottom - plotTop < 12) {
+        p.restore();
+        return;
+    }
+    const auto yOf = [&](double h) { return plotBottom - int(std::lround(h / top * (plotBottom - plotTop))); };
+
+    // Scale lines with their hours.
+    p.setPen(QColor(0xD0, 0xD0, 0xD0));
+    for (double h = 0; h <= top + step / 2; h += step)
+        p.drawLine(left, yOf(h), right, yOf(h));
+    p.setPen(Qt::black);
+    for (double h = 0; h <= top + step / 2; h += step) {
+        const QString t = QString::number(h, 'f', 0);
+        p.drawText(QRect(area.left(), yOf(h) - line / 2, left - pad - area.left(), line), Qt::AlignRight | Qt::AlignVCenter, t);
+    }
+
+    // The bars: O at the bottom, then M, then N; each block ends where the next begins, so the
+    // pixels add up to the bar's total exactly.
+    const double slot = double(right - left) / 12.0;
+    for (int m = 0; m < 12; ++m) {
+        const int x0 = left + int(std::lround(slot * m + slot * 0.18));
+        const int x1 = left + int(std::lround(slot * (m + 1) - slot * 0.18));
+        if (const Figures* f = months[std::size_t(m)]) {
+            double sum = 0;
+            for (std::size_t s = 0; s < 3; ++s) {
+                const int yBottom = yOf(sum);
+                sum += Hours(f->time[s]);
+                const int yTop = yOf(sum);
+                if (yBottom > yTop)
+                    p.fillRect(QRect(QPoint(x0, yTop), QPoint(x1 - 1, yBottom - 1)), kShiftColours[s]);
+            }
+        }
+        p.drawText(QRect(left + int(std::lround(slot * m)), plotBottom + pad, int(std::lround(slot)), line),
+                   Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(kMonthLetters[std::size_t(m)]));
+    }
+    p.drawLine(left, plotBottom, right, plotBottom);
+
+    // The legend, centred under the months.
+    const int box = std::max(4, fm.ascent() * 2 / 3);
+    int width = 0;
+    for (const char* n : kShiftNames)
+        width += box + pad + fm.horizontalAdvance(QString::fromUtf8(n)) + 3 * pad;
+    int x = left + std::max(0, (right - left - width) / 2);
+    for (std::size_t s = 0; s < 3; ++s) {
+        const QString n = QString::fromUtf8(kShiftNames[s]);
+        p.fillRect(QRect(x, legendTop + (line - box) / 2, box, box), kShiftColours[s]);
+        x += box + pad;
+        p.drawText(QRect(x, legendTop, fm.horizontalAdvance(n) + pad, line), Qt::AlignLeft | Qt::AlignVCenter, n);
+        x += fm.horizontalAdvance(n) + 3 * pad;
+    }
+    p.restore();
+}
+
+int DrawFiguresTable(QPainter& p, const QRect& area, const FiguresTable& t)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QFontMetrics fm(p.font());
+    const int line = fm.height() + fm.height() / 4;
+    const int pad = std::max(2, fm.height() / 5);
+    const std::size_t n = t.columns.size();
+    std::vector<int> width(n);
+    for (std::size_t c = 0; c < n; ++c) {
+        width[c] = fm.horizontalAdvance(QString::fromStdString(t.columns[c]));
+        for (const auto& row : t.rows)
+            width[c] = std::max(width[c], fm.horizontalAdvance(QString::fromStdString(row[c])));
+        width[c] += 2 * pad;
+    }
+    // Spread what is left over the columns, or shrink evenly when the page is too narrow.
+    int sum = 0;
+    for (int w : width)
+        sum += w;
+    const double scale = double(area.width()) / double(sum);
+    std::vector<int> x(n + 1, area.left());
+    int upTo = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+        upTo += width[c];
+        x[c + 1] = area.left() + int(std::lround(double(upTo) * scale));
+    }
+    int y = area.top();
+    const auto rule = [&](int at) { p.drawLine(area.left(), at, x[n] - 1, at); };
+    p.setPen(Qt::black);
+
+    // Group captions over their columns, then the column captions, the months, the total.
+    std::size_t first = 0;
+    for (const ColumnGroup& g : t.groups) {
+        p.drawText(QRect(x[first] + pad, y, x[first + g.columns] - x[first] - 2 * pad, line), Qt::AlignCenter,
+                   QString::fromStdString(g.caption));
+        first += g.columns;
+    }
+    y += line;
+    const auto row = [&](const std::vector<std::string>& cells, bool bold) {
+        QFont f = p.font();
+        f.setBold(bold);
+        p.setFont(f);
+        for (std::size_t c = 0; c < n; ++c)
+            p.drawText(QRect(x[c] + pad, y, x[c + 1] - x[c] - 2 * pad, line),
+                       (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, QString::fromStdString(cells[c]));
+        y += line;
+    };
+    row(t.columns, false);
+    rule(y);
+    for (std::size_t r = 0; r + 1 < t.rows.size(); ++r)
+        row(t.rows[r], false);
+    rule(y);
+    if (!t.rows.empty())
+        row(t.rows.back(), true);
+    // Lines between the groups, down the whole table.
+    first = 0;
+    for (const ColumnGroup& g : t.groups) {
+        first += g.columns;
+        if (first < n)
+            p.drawLine(x[first], area.top(), x[first], y - 1);
+    }
+    p.restore();
+    return y - area.top();
+}
+
+YearChart::YearChart(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void YearChart::SetFigures(const PeriodFigures& figures)
+{
+    figures_ = figures;
+    update();
+}
+
+void YearChart::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    DrawYearChart(p, rect(), figures_);
+}
+
+TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* parent)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs), printer_(printer), setup_(&TPrnDlg::RunSystemPrinterSetup)
+{
+    setObjectName(QStringLiteral("Jaaroverzicht"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    Keuze = new QComboBox(this);
+    for (const wd::Team& t : Teams)
+        Keuze->addItem(QStringLiteral("ploeg %1").arg(QString::fromUtf8(t.name.data(), qsizetype(t.name.size()))),
+                       QVariant::fromValue(quint32(t.colour)));
+    JaarTerug = new QToolButton(this);
+    JaarTerug->setArrowType(Qt::LeftArrow);
+    JaarTerug->setToolTip(QStringLiteral("een jaar terug (pijl links)"));
+    JaarLabel = new QLabel(this);
+    JaarLabel->setAlignment(Qt::AlignCenter);
+    JaarLabel->setMinimumWidth(JaarLabel->fontMetrics().horizontalAdvance(QStringLiteral("99999")));
+    QFont big = JaarLabel->font();
+    big.setBold(true);
+    JaarLabel->setFont(big);
+    JaarVooruit = new QToolButton(this);
+    JaarVooruit->setArrowType(Qt::RightArrow);
+    JaarVooruit->setToolTip(QStringLiteral("een jaar verder (pijl rechts)"));
+    AfdrukBtn = new QPushButton(QStringLiteral("&Afdrukken..."), this);
+    for (QWidget* w : std::initializer_list<QWidget*>{Keuze, JaarTerug, JaarVooruit, AfdrukBtn})
+        w->setFocusPolicy(Qt::TabFocus); // arrow keys step the year, not a focused control
+
+    Grafiek = new YearChart(this);
+    Tabel = new QTableWidget(this);
+    Tabel->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Tabel->setSelectionMode(QAbstractItemView::NoSelection);
+    Tabel->setFocusPolicy(Qt::NoFocus);
+    Tabel->verticalHeader()->hide();
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(Keuze);
+    bar->addStretch(1);
+    bar->addWidget(JaarTerug);
+    bar->addWidget(JaarLabel);
+    bar->addWidget(JaarVooruit);
+    bar->addStretch(1);
+    bar->addWidget(AfdrukBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(Grafiek, 3);
+    layout->addWidget(Tabel, 2);
+
+    connect(Keuze, &QComboBox::activated, this,
+            [this](int i) { SetTeam(Colour(Keuze->itemData(i).value<quint32>())); });
+    connect(JaarTerug, &QToolButton::clicked, this, [this] { StepYear(-1); });
+    connect(JaarVooruit, &QToolButton::clicked, this, [this] { StepYear(1); });
+    connect(AfdrukBtn, &QPushButton::clicked, this, &TJaarOverzicht::PrintClick);
+    resize(720, 560);
+    Recompute();
+}
+
+TJaarOverzicht::~TJaarOverzicht() = default;
+
+void TJaarOverzicht::ShowFor(Colour team, int year)
+{
+    team_ = team;
+    year_ = std::clamp(year, 1, 9999);
+    Recompute();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TJaarOverzicht::SetTeam(Colour team)
+{
+    if (team == team_)
+        return;
+    team_ = team;
+    Recompute();
+}
+
+void TJaarOverzicht::SetYear(int year)
+{
+    year = std::clamp(year, 1, 9999);
+    if (year == year_)
+        return;
+    year_ = year;
+    Recompute();
+}
+
+void TJaarOverzicht::StepYear(int delta)
+{
+    SetYear(year_ + delta);
+}
+
+const ZoneFacts* TJaarOverzicht::ZoneOf(int year)
+{
+    auto it = zones_.find(year);
+    if (it == zones_.end())
+        it = zones_.emplace(year, SystemZone(kOverviewZone, year, year)).first;
+    return it->second ? &*it->second : nullptr;
+}
+
+void TJaarOverzicht::Recompute()
+{
+    StatsInput in;
+    in.team = team_;
+    in.from = MakeDate(year_, 1, 1);
+    in.to = MakeDate(year_, 12, 31);
+    in.zone = ZoneOf(year_);
+    figures_ = ComputeFigures(in);
+    table_ = MakeFiguresTable(figures_, TableStyle::Dutch);
+
+    for (int i = 0; i < Keuze->count(); ++i)
+        if (Colour(Keuze->itemData(i).value<quint32>()) == team_)
+            Keuze->setCurrentIndex(i);
+    JaarLabel->setText(QString::number(year_));
+    JaarTerug->setEnabled(year_ > 1);
+    JaarVooruit->setEnabled(year_ < 9999);
+    setWindowTitle(Title());
+    Grafiek->SetFigures(figures_);
+
+    Tabel->setUpdatesEnabled(false);
+    Tabel->setColumnCount(int(table_.columns.size()));
+    Tabel->setRowCount(int(table_.rows.size()));
+    QStringList headers;
+    std::size_t c = 0;
+    for (const ColumnGroup& g : table_.groups)
+        for (std::size_t i = 0; i < g.columns; ++i, ++c)
+            headers << (g.caption.empty() ? QString::fromStdString(table_.columns[c])
+                                          : QStringLiteral("%1\n%2").arg(QString::fromStdString(g.caption),
+                                                                         QString::fromStdString(table_.columns[c])));
+    Tabel->setHorizontalHeaderLabels(headers);
+    for (int r = 0; r < Tabel->rowCount(); ++r) {
+        const bool total = r + 1 == Tabel->rowCount();
+        for (int col = 0; col < Tabel->columnCount(); ++col) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(table_.rows[std::size_t(r)][std::size_t(col)]));
+            item->setTextAlignment((col == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+            if (total) {
+                QFont f = item->font();
+                f.setBold(true);
+                item->setFont(f);
+            }
+            Tabel->setItem(r, col, item);
+        }
+    }
+    // Sized once after filling: a header that follows every cell would measure all of them for
+    // each cell set.
+    Tabel->resizeColumnsToContents();
+    Tabel->setUpdatesEnabled(true);
+}
+
+QString TJaarOverzicht::Title() const
+{
+    const auto t = TeamOfColour(team_);
+    return QStringLiteral("Jaaroverzicht %1, ploeg %2")
+        .arg(year_)
+        .arg(t ? QString::fromUtf8(t->name.data(), qsizetype(t->name.size())) : QString());
+}
+
+void TJaarOverzicht::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        StepYear(-1);
+        return;
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+        StepYear(1);
+        return;
+    case Qt::Key_Escape:
+        close();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void TJaarOverzicht::PrintClick()
+{
+    if (!setup_(printer_, this))
+        return;
+    QString why;
+    if (!PrintPage(printer_, &why))
+        dialogs_.MessageBox(this, QStringLiteral("Fout"), why, MessageIcon::Warning);
+}
+
+bool TJaarOverzicht::PrintPage(QPrinter& printer, QString* why) const
+{
+    printer.setDocName(QStringLiteral("Wendeldag"));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPainter p;
+    if (!p.begin(&printer)) {
+        if (why)
+            *why = QStringLiteral("Het jaaroverzicht kan niet worden afgedrukt: de printer of het bestand is niet te openen.");
+        return false;
+    }
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRect area(0, 0, page.width(), page.height());
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(9.0);
+    p.setFont(QFont(f, &printer));
+    const int line = QFontMetrics(p.font()).height();
+
+    QFont title = p.font();
+    title.setPointSizeF(14.0);
+    title.setBold(true);
+    p.save();
+    p.setFont(QFont(title, &printer));
+    const int titleHeight = QFontMetrics(p.font()).height();
+    p.drawText(QRect(area.left(), area.top(), area.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter, Title());
+    p.restore();
+
+    // The table takes what it needs at the bottom; the chart the rest.
+    const int tableHeight = int(table_.rows.size() + 2) * (line + line / 4) + line / 2;
+    const QRect chart(area.left(), area.top() + titleHeight + line, area.width(),
+                      area.height() - titleHeight - line - tableHeight - line);
+    DrawYearChart(p, chart, figures_);
+    DrawFiguresTable(p, QRect(area.left(), chart.bottom() + line, area.width(), tableHeight), table_);
+    if (!p.end()) {
+        if (why)
+            *why = QStringLiteral("Het jaaroverzicht kon niet volledig worden afgedrukt.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace wd

@@ -1,0 +1,101 @@
+#pragma once
+// "Jaaroverzicht": a year's shifts and hours for a team as a bar chart per month (O, M and N
+// stacked) with the totals table below, stepped year by year and printed on one page.
+#include "rules/roster.h"
+#include "rules/zone.h"
+#include "stats/figures.h"
+#include "stats/table.h"
+
+#include <QWidget>
+#include <map>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPainter;
+class QPrinter;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+
+namespace wd {
+
+class Dialogs;
+
+// The zone the overview and `wendeldag-cli stats` count in by default.
+inline constexpr const char* kOverviewZone = "Europe/Amsterdam";
+
+// The chart: one stacked bar of hours per month, an hour scale and a legend, drawn in whole
+// device pixels so it stays sharp at any size and on paper.
+void DrawYearChart(QPainter& painter, const QRect& area, const PeriodFigures& figures);
+// The table of texts as a ruled grid filling the width of area, from its top; returns the
+// height used.
+int DrawFiguresTable(QPainter& painter, const QRect& area, const FiguresTable& table);
+
+class YearChart final : public QWidget {
+public:
+    explicit YearChart(QWidget* parent = nullptr);
+    void SetFigures(const PeriodFigures& figures);
+    QSize sizeHint() const override { return {560, 260}; }
+    QSize minimumSizeHint() const override { return {240, 120}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    PeriodFigures figures_;
+};
+
+class TJaarOverzicht final : public QWidget {
+    Q_OBJECT
+public:
+    // printer: the run's printer (the print dialog's), so a printer chosen once is chosen for both.
+    TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* parent = nullptr);
+    ~TJaarOverzicht() override;
+
+    // Shows the year for the team; the window comes to the front.
+    void ShowFor(Colour team, int year);
+
+    Colour Team() const { return team_; }
+    int Year() const { return year_; }
+    const PeriodFigures& Figures() const { return figures_; }
+    const FiguresTable& Table() const { return table_; }
+    void SetTeam(Colour team);
+    void SetYear(int year);
+    void StepYear(int delta);
+
+    // The printer-setup dialog, then one page. The setup can be replaced for tests.
+    using PrinterSetup = bool (*)(QPrinter& printer, QWidget* parent);
+    void SetPrinterSetup(PrinterSetup setup) { setup_ = setup; }
+    void PrintClick();
+    // The overview on one page of the printer; false with a Dutch reason when it cannot print.
+    bool PrintPage(QPrinter& printer, QString* why) const;
+
+    // Components.
+    QComboBox* Keuze = nullptr;
+    QToolButton* JaarTerug = nullptr;
+    QLabel* JaarLabel = nullptr;
+    QToolButton* JaarVooruit = nullptr;
+    QPushButton* AfdrukBtn = nullptr;
+    YearChart* Grafiek = nullptr;
+    QTableWidget* Tabel = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Recompute();
+    QString Title() const;
+    const ZoneFacts* ZoneOf(int year);
+
+    Dialogs& dialogs_;
+    QPrinter& printer_;
+    PrinterSetup setup_;
+    Colour team_ = clRed;
+    int year_ = 2000;
+    PeriodFigures figures_;
+    FiguresTable table_;
+    std::map<int, std::optional<ZoneFacts>> zones_; // per year, read once
+};
+
+} // namespace wd

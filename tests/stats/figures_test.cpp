@@ -1,0 +1,227 @@
+// A period's figures: held against counts made from `wendeldag-cli days` over whole years, and a
+// table of diary cases.
+#include "stats/figures.h"
+#include "stats/oracle.h"
+#include "support/run_cli.h"
+#include "zone/system_zone.h"
+
+#include <gtest/gtest.h>
+
+using namespace wd;
+using namespace std::chrono;
+
+namespace {
+
+Figures Sum(const std::vector<StatsDay>& list)
+{
+    Figures f;
+    for (const StatsDay& d : list)
+        AddDay(f, d);
+    return f;
+}
+
+// Months add up to the period and the day list explains every figure.
+void ExpectExplained(const StatsInput& in, const PeriodFigures& p)
+{
+    Figures months;
+    for (const MonthFigures& m : p.months) {
+        for (int s = 0; s < 3; ++s) {
+            months.shifts[s] += m.figures.shifts[s];
+            months.time[s] += m.figures.time[s];
+        }
+        months.saturdayShifts += m.figures.saturdayShifts;
+        months.saturdayTime += m.figures.saturdayTime;
+        months.sundayShifts += m.figures.sundayShifts;
+        months.sundayTime += m.figures.sundayTime;
+        months.holidayShifts += m.figures.holidayShifts;
+        months.holidayTime += m.figures.holidayTime;
+        months.leaveDays += m.figures.leaveDays;
+        months.leaveTime += m.figures.leaveTime;
+        months.sickDays += m.figures.sickDays;
+        months.sickTime += m.figures.sickTime;
+    }
+    EXPECT_EQ(months, p.total);
+    EXPECT_EQ(Sum(DayList(in)), p.total);
+}
+
+} // namespace
+
+// Every team, whole years: shifts per kind, hours with the switch nights, Saturdays, Sundays and
+// holidays per month, counted independently from the command line's day list.
+TEST(Figures, WholeYearsAgreeWithTheDayListOfTheCommandLine)
+{
+    for (int y : {1, 1900, 1999, 2000, 2024, 9999}) {
+        SCOPED_TRACE(y);
+        const std::vector<test::OracleDay> days = test::ReadDays(y);
+        ASSERT_EQ(days.size(), IsLeapYear(y) ? 366u : 365u);
+        const auto amsterdam = SystemZone("Europe/Amsterdam", y, y);
+        ASSERT_TRUE(amsterdam);
+        for (const Team& team : Teams) {
+            SCOPED_TRACE(std::string(team.name));
+            StatsInput in;
+            in.team = team.colour;
+            in.from = MakeDate(y, 1, 1);
+            in.to = MakeDate(y, 12, 31);
+            // The wall clock: every shift 8 hours.
+            const PeriodFigures floating = ComputeFigures(in);
+            EXPECT_EQ(floating, test::OracleFigures(days, team.name, y, false));
+            ExpectExplained(in, floating);
+            // Amsterdam keeps summer time from 1981 on with the labels' Sundays: the night
+            // before "Begin zomertijd" lasts 7 hours, before "Einde zomertijd" 9.
+            if (y >= 1981) {
+                in.zone = &*amsterdam;
+                const PeriodFigures real = ComputeFigures(in);
+                EXPECT_EQ(real, test::OracleFigures(days, team.name, y, true));
+                ExpectExplained(in, real);
+            }
+        }
+    }
+}
+
+TEST(Figures, TheTwentySeventhOfFebruaryRuleMovesOneNight)
+{
+    // From 1999 on yellow works the night of 27 February and green, whose nights would have ended
+    // then, is free; in 1998 blue works that night as the table says.
+    const auto shiftOn = [](Colour team, Date d) {
+        StatsInput in;
+        in.team = team;
+        in.from = in.to = d;
+        return DayList(in)[0].rotaShift;
+    };
+    EXPECT_EQ(shiftOn(clGreen, MakeDate(1999, 2, 27)), std::nullopt);
+    EXPECT_EQ(shiftOn(clGreen, MakeDate(1999, 2, 26)), 2u);
+    EXPECT_EQ(shiftOn(clYellow, MakeDate(1999, 2, 27)), 2u);
+    EXPECT_EQ(shiftOn(clBlue, MakeDate(1998, 2, 27)), 2u);
+}
+
+TEST(Figures, EmptyAndOneDayPeriods)
+{
+    StatsInput in;
+    in.team = clRed;
+    in.from = MakeDate(9999, 12, 31);
+    in.to = in.from;
+    const PeriodFigures one = ComputeFigures(in);
+    ASSERT_EQ(one.months.size(), 1u);
+    EXPECT_EQ(one.months[0].month, year{9999} / December);
+    in.from = MakeDate(2024, 1, 2);
+    in.to = MakeDate(2024, 1, 1);
+    const PeriodFigures none = ComputeFigures(in);
+    EXPECT_TRUE(none.months.empty());
+    EXPECT_EQ(none.total, Figures{});
+}
+
+namespace {
+
+DiaryEntry Entry(Date d, DiaryKind k, std::optional<DiaryShift> s = {}, std::optional<double> h = {})
+{
+    DiaryEntry e;
+    e.date = d;
+    e.kind = k;
+    e.shift = s;
+    e.hours = h;
+    return e;
+}
+
+struct DiaryCase {
+    const char* name;
+    std::vector<DiaryEntry> entries;
+    Date day;
+    std::vector<WorkedShift> worked; // expected on day
+    bool leave, sick;
+    seconds leaveTime, sickTime;
+};
+
+} // namespace
+
+// Rood in 2024: a night on 2 January, free on 5 January, a morning on 12 March; free on
+// Saturday 30 March and Saturday 26 October, the two switch nights.
+TEST(Figures, DiaryCases)
+{
+    const auto amsterdam = SystemZone("Europe/Amsterdam", 2024, 2024);
+    ASSERT_TRUE(amsterdam);
+    const Date worked = MakeDate(2024, 3, 12), free = MakeDate(2024, 1, 5), night = MakeDate(2024, 1, 2);
+    const Date spring = MakeDate(2024, 3, 30), autumn = MakeDate(2024, 10, 26);
+    {
+        StatsInput check;
+        check.team = clRed;
+        for (auto [d, s] : {std::pair{worked, std::optional<std::size_t>{0}}, {free, std::nullopt},
+                            {night, 2}, {spring, std::nullopt}, {autumn, std::nullopt}}) {
+            check.from = check.to = d;
+            ASSERT_EQ(DayList(check)[0].rotaShift, s) << "rota of the fixture changed";
+        }
+    }
+    using K = DiaryKind;
+    using S = DiaryShift;
+    constexpr auto R = ShiftSource::Rota, W = ShiftSource::Swap, X = ShiftSource::Extra;
+    const DiaryCase cases[] = {
+        {"no entry on a worked day", {}, worked, {{0, R, 8h, false}}, false, false, 0s, 0s},
+        {"leave on a worked day", {Entry(worked, K::Leave)}, worked, {}, true, false, 8h, 0s},
+        {"leave on a free day", {Entry(free, K::Leave)}, free, {}, true, false, 0s, 0s},
+        {"leave with hours", {Entry(worked, K::Leave, {}, 4.5)}, worked, {}, true, false, 4h + 30min, 0s},
+        {"sick on a night", {Entry(night, K::Sick)}, night, {}, false, true, 0s, 8h},
+        {"two leave entries are one day", {Entry(worked, K::Leave), Entry(worked, K::Leave)}, worked, {}, true, false, 8h, 0s},
+        {"leave and sick on one day", {Entry(worked, K::Leave), Entry(worked, K::Sick)}, worked, {}, true, true, 8h, 0s},
+        {"a swap replaces the own shift", {Entry(worked, K::Swap, S::Night)}, worked, {{2, W, 8h, false}}, false, false, 0s, 0s},
+        {"a swap onto a free day", {Entry(free, K::Swap, S::Afternoon)}, free, {{1, W, 8h, false}}, false, false, 0s, 0s},
+        {"a swap without a shift gives it away", {Entry(worked, K::Swap)}, worked, {}, false, false, 0s, 0s},
+        {"a swap onto the spring night", {Entry(spring, K::Swap, S::Night)}, spring, {{2, W, 7h, false}}, false, false, 0s, 0s},
+        {"an extra night over the spring switch", {Entry(spring, K::ExtraShift, S::Night)}, spring, {{2, X, 7h, false}}, false, false, 0s, 0s},
+        {"an extra night over the autumn switch", {Entry(autumn, K::ExtraShift, S::Night)}, autumn, {{2, X, 9h, false}}, false, false, 0s, 0s},
+        {"an extra shift beside the own", {Entry(worked, K::ExtraShift, S::Afternoon)}, worked, {{0, R, 8h, false}, {1, X, 8h, false}}, false, false, 0s, 0s},
+        {"hours override an extra shift", {Entry(autumn, K::ExtraShift, S::Night, 6.0)}, autumn, {{2, X, 6h, true}}, false, false, 0s, 0s},
+        {"hours override a swap", {Entry(free, K::Swap, S::Morning, 10.25)}, free, {{0, W, 10h + 15min, true}}, false, false, 0s, 0s},
+        {"leave takes the swapped shift, not the extra", {Entry(worked, K::ExtraShift, S::Night), Entry(worked, K::Leave), Entry(worked, K::Swap, S::Afternoon)}, worked, {{2, X, 8h, false}}, true, false, 8h, 0s},
+        {"an extra shift without a letter is not counted", {Entry(free, K::ExtraShift, {}, 8.0)}, free, {}, false, false, 0s, 0s},
+        {"a note changes nothing", {Entry(worked, K::Note, {}, 3.0)}, worked, {{0, R, 8h, false}}, false, false, 0s, 0s},
+    };
+    for (const DiaryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatsInput in;
+        in.team = clRed;
+        in.zone = &*amsterdam;
+        in.from = MakeDate(2024, 1, 1);
+        in.to = MakeDate(2024, 12, 31);
+        in.diary = c.entries;
+        const std::vector<StatsDay> list = DayList(in);
+        const StatsDay& d = list[std::size_t((c.day - in.from).count())];
+        ASSERT_EQ(d.date, c.day);
+        EXPECT_EQ(d.worked, c.worked);
+        EXPECT_EQ(d.leave, c.leave);
+        EXPECT_EQ(d.sick, c.sick);
+        EXPECT_EQ(d.leaveTime, c.leaveTime);
+        EXPECT_EQ(d.sickTime, c.sickTime);
+        // Only that day differs from the team's own figures.
+        StatsInput team = in;
+        team.diary = {};
+        const std::vector<StatsDay> plain = DayList(team);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].date != c.day) {
+                ASSERT_EQ(list[i].worked, plain[i].worked) << "day " << i;
+            }
+        }
+        ExpectExplained(in, ComputeFigures(in));
+    }
+}
+
+TEST(Figures, EntriesOutsideThePeriodDoNotCount)
+{
+    StatsInput in;
+    in.team = clRed;
+    in.from = MakeDate(2024, 2, 1);
+    in.to = MakeDate(2024, 2, 29);
+    const std::vector<DiaryEntry> entries = {Entry(MakeDate(2024, 1, 31), DiaryKind::Leave),
+                                             Entry(MakeDate(2024, 3, 1), DiaryKind::ExtraShift, DiaryShift::Night)};
+    const PeriodFigures plain = ComputeFigures(in);
+    in.diary = entries;
+    EXPECT_EQ(ComputeFigures(in), plain);
+}
+
+TEST(Figures, PublicHolidaysAreTheLabelledDaysBesidesSummerTime)
+{
+    EXPECT_TRUE(IsPublicHoliday(MakeDate(2024, 3, 31)));  // "Begin zomertijd/ Pasen"
+    EXPECT_TRUE(IsPublicHoliday(MakeDate(2024, 4, 1)));   // Pasen
+    EXPECT_TRUE(IsPublicHoliday(MakeDate(2024, 12, 26)));
+    EXPECT_FALSE(IsPublicHoliday(MakeDate(2024, 10, 27))); // Einde zomertijd
+    EXPECT_FALSE(IsPublicHoliday(MakeDate(2025, 3, 30)));  // Begin zomertijd
+    EXPECT_FALSE(IsPublicHoliday(MakeDate(2024, 3, 30)));
+}
