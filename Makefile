@@ -10,6 +10,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config \
 PACKAGES += poppler-utils cups-daemon cups-client printer-driver-cups-pdf
 # Qt's own dialog texts ("Annuleren") in the user's language.
 PACKAGES += qt6-translations-l10n
+# The diary: SQLite, and its shell for looking into a diary file.
+PACKAGES += libsqlite3-dev sqlite3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
