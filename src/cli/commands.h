@@ -17,6 +17,8 @@ int Days(const QStringList& args);
 int Render(const QStringList& args);
 int Print(const QStringList& args);
 int Ics(const QStringList& args);
+// diary list | export | import; exit status 1 when the diary cannot be read or written.
+int Diary(const QStringList& args);
 
 // Writes "wendeldag-cli: <message>" as one line to standard error and returns 2.
 int Fail(const QString& message);

@@ -20,6 +20,7 @@ const char* const kUsage =
     "  render            een maandblad als PNG-afbeelding\n"
     "  print             een afdruk in een van de zeven indelingen als PDF\n"
     "  ics               de diensten van een ploeg als iCalendar-bestand\n"
+    "  diary             het eigen dagboek (verlof, ziek, ruil, extra dienst, notitie) als CSV\n"
     "\n"
     "  wendeldag-cli OPDRACHT --help toont de opties van een opdracht.\n";
 
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
         return wd::cli::Print(args);
     if (command == "ics")
         return wd::cli::Ics(args);
+    if (command == "diary")
+        return wd::cli::Diary(args);
     return wd::cli::Fail(QStringLiteral("onbekende opdracht '%1' (zie wendeldag-cli --help)").arg(command));
 }
 
