@@ -2,7 +2,7 @@
 // expression of its shape and, when accepted, written back to the same text.
 #include "check.h"
 #include "cli/args.h"
-#include "cli/ical.h"
+#include "rules/shift_times.h"
 
 #include <QString>
 #include <chrono>
@@ -82,7 +82,7 @@ void CheckShiftTimes(const std::string& s)
 {
     static const std::regex shape(R"(^[OMN]=[0-9][0-9]:[0-9][0-9]-[0-9][0-9]:[0-9][0-9](,[OMN]=[0-9][0-9]:[0-9][0-9]-[0-9][0-9]:[0-9][0-9]){0,2}$)");
     bool expected = std::regex_match(s, shape);
-    cli::ical::ShiftTimes want = cli::ical::DefaultShiftTimes();
+    ShiftTimes want = DefaultShiftTimes();
     bool seen[3] = {};
     for (std::size_t pos = 0; expected && pos < s.size(); pos += 14) {
         const std::size_t k = s[pos] == 'O' ? 0 : s[pos] == 'M' ? 1 : 2;
@@ -92,8 +92,10 @@ void CheckShiftTimes(const std::string& s)
         seen[k] = true;
         want[k] = {hours{h1} + minutes{m1}, hours{h2} + minutes{m2}};
     }
-    const auto times = cli::ical::ParseShiftTimes(s);
+    std::string why;
+    const auto times = ParseShiftTimes(s, &why);
     FUZZ_CHECK(times.has_value() == expected);
+    FUZZ_CHECK(times.has_value() == why.empty()); // every refusal says why
     if (times) {
         for (std::size_t k = 0; k < 3; ++k) {
             FUZZ_CHECK((*times)[k].start == want[k].start && (*times)[k].end == want[k].end);

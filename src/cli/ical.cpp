@@ -124,24 +124,6 @@ void Line(std::string& out, std::string_view name, std::string_view value)
 
 void TextLine(std::string& out, std::string_view name, std::string_view text) { Line(out, name, EscapeText(text)); }
 
-// Two digits at text[pos] as a number, or -1.
-int TwoDigits(std::string_view text, std::size_t pos)
-{
-    const char a = text[pos], b = text[pos + 1];
-    if (a < '0' || a > '9' || b < '0' || b > '9')
-        return -1;
-    return (a - '0') * 10 + (b - '0');
-}
-
-// "HH:MM" at text[pos], 00:00..23:59.
-std::optional<minutes> ClockTime(std::string_view text, std::size_t pos)
-{
-    const int h = TwoDigits(text, pos), m = TwoDigits(text, pos + 3);
-    if (text[pos + 2] != ':' || h < 0 || h > 23 || m < 0 || m > 59)
-        return std::nullopt;
-    return hours{h} + minutes{m};
-}
-
 } // namespace
 
 std::string EscapeText(std::string_view text)
@@ -246,40 +228,6 @@ std::string Write(const Calendar& calendar, sys_seconds stamp)
     }
     Line(out, "END", "VCALENDAR");
     return out;
-}
-
-ShiftTimes DefaultShiftTimes()
-{
-    return {ShiftTime{hours{6}, hours{14}}, ShiftTime{hours{14}, hours{22}}, ShiftTime{hours{22}, hours{6}}};
-}
-
-std::optional<ShiftTimes> ParseShiftTimes(std::string_view text)
-{
-    constexpr std::size_t kEntry = 13; // "O=06:00-14:00"
-    ShiftTimes times = DefaultShiftTimes();
-    bool seen[3] = {false, false, false};
-    if (text.empty())
-        return std::nullopt;
-    std::size_t pos = 0;
-    while (true) {
-        if (text.size() - pos < kEntry)
-            return std::nullopt;
-        const std::string_view entry = text.substr(pos, kEntry);
-        const std::size_t shift = entry[0] == 'O' ? 0 : entry[0] == 'M' ? 1 : entry[0] == 'N' ? 2 : 3;
-        if (shift == 3 || seen[shift] || entry[1] != '=' || entry[7] != '-')
-            return std::nullopt;
-        const auto start = ClockTime(entry, 2), end = ClockTime(entry, 8);
-        if (!start || !end || *start == *end)
-            return std::nullopt;
-        seen[shift] = true;
-        times[shift] = ShiftTime{*start, *end};
-        pos += kEntry;
-        if (pos == text.size())
-            return times;
-        if (text[pos] != ',')
-            return std::nullopt;
-        ++pos;
-    }
 }
 
 } // namespace wd::cli::ical

@@ -1,9 +1,7 @@
 #pragma once
-// A small iCalendar (RFC 5545) writer for the shift export, and the parser of the shift times
-// given on the command line. Pure functions: no Qt, no clock, no files.
-#include <array>
+// A small iCalendar (RFC 5545) writer for the shift export. Pure functions: no Qt, no clock,
+// no files.
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,19 +37,5 @@ std::string EscapeText(std::string_view text);
 // One content line (without its line end) folded to at most 75 octets per physical line, never
 // inside a UTF-8 character; every physical line ends in CRLF.
 std::string FoldLine(std::string_view line);
-
-// The three shifts, in the order morning (O), afternoon (M), night (N).
-struct ShiftTime {
-    std::chrono::minutes start; // since midnight, 0..1439
-    std::chrono::minutes end;   // since midnight; at or before start means the next day
-};
-using ShiftTimes = std::array<ShiftTime, 3>;
-
-// 06:00-14:00, 14:00-22:00, 22:00-06:00.
-ShiftTimes DefaultShiftTimes();
-
-// "O=06:00-14:00,M=14:00-22:00,N=22:00-06:00": one to three entries, each letter at most once,
-// times HH:MM (00:00..23:59); start and end must differ. Letters not given keep their default.
-std::optional<ShiftTimes> ParseShiftTimes(std::string_view text);
 
 } // namespace wd::cli::ical

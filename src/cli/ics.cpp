@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "ical.h"
 #include "rules/roster.h"
+#include "rules/shift_times.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -89,12 +90,12 @@ int Ics(const QStringList& args)
     if (*to >= limit)
         return Fail(QStringLiteral("de periode %1 t/m %2 is langer dan tien jaar")
                         .arg(parser.value(fromOpt), parser.value(toOpt)));
-    ical::ShiftTimes times = ical::DefaultShiftTimes();
+    ShiftTimes times = DefaultShiftTimes();
     if (parser.isSet(timesOpt)) {
-        const auto parsed = ical::ParseShiftTimes(parser.value(timesOpt).toStdString());
+        std::string why;
+        const auto parsed = ParseShiftTimes(parser.value(timesOpt).toStdString(), &why);
         if (!parsed)
-            return Fail(QStringLiteral("ongeldige tijden '%1' (verwacht bijvoorbeeld O=06:00-14:00,M=14:00-22:00,N=22:00-06:00)")
-                            .arg(parser.value(timesOpt)));
+            return Fail(QStringLiteral("ongeldige tijden '%1': %2").arg(parser.value(timesOpt), QString::fromStdString(why)));
         times = *parsed;
     }
 
@@ -108,14 +109,13 @@ int Ics(const QStringList& args)
         for (int s = 0; s < 3; ++s) {
             if (shifts[s] != team->colour)
                 continue;
-            const local_days day{d.time_since_epoch()};
-            const ical::ShiftTime& t = times[std::size_t(s)];
+            const WallSpan span = ShiftSpan(times, std::size_t(s), local_days{d.time_since_epoch()});
             ical::Event e;
             e.uid = Digits8(d) + "-" + kShifts[s].letter + "-" + std::string(team->name) + "@wendeldag";
             e.summary = kShifts[s].summary;
             e.description = description;
-            e.start = day + t.start;
-            e.end = day + t.end + (t.end <= t.start ? days{1} : days{0});
+            e.start = span.start;
+            e.end = span.end;
             cal.events.push_back(std::move(e));
         }
     }

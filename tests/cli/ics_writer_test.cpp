@@ -1,4 +1,4 @@
-// The iCalendar writer: folding, escaping, shift times; the folded text read back by a real parser.
+// The iCalendar writer: folding, escaping; the folded text read back by a real parser.
 #include "cli/ical.h"
 
 #include <QFile>
@@ -118,29 +118,6 @@ TEST(IcsWriter, WritesACalendar)
               "BEGIN:VEVENT\r\nUID:99991231-N-geel@wendeldag\r\nDTSTAMP:20240309T070509Z\r\n"
               "DTSTART:99991231T220000\r\nDURATION:PT8H\r\nSUMMARY:Nachtdienst (N)\r\nDESCRIPTION:Ploeg geel\r\n"
               "END:VEVENT\r\nEND:VCALENDAR\r\n");
-}
-
-TEST(IcsWriter, ShiftTimes)
-{
-    const auto h = [](int hh, int mm = 0) { return hours{hh} + minutes{mm}; };
-    const ShiftTimes defaults = DefaultShiftTimes();
-    EXPECT_EQ(defaults[0].start, h(6));
-    EXPECT_EQ(defaults[2].end, h(6));
-    const auto all = ParseShiftTimes("O=06:00-14:00,M=14:00-22:00,N=22:00-06:00");
-    ASSERT_TRUE(all);
-    for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_TRUE((*all)[i].start == defaults[i].start && (*all)[i].end == defaults[i].end);
-    const auto some = ParseShiftTimes("N=23:15-07:45,O=00:00-23:59");
-    ASSERT_TRUE(some);
-    EXPECT_EQ((*some)[2].start, h(23, 15));
-    EXPECT_EQ((*some)[2].end, h(7, 45));
-    EXPECT_EQ((*some)[0].end, h(23, 59));
-    EXPECT_EQ((*some)[1].start, h(14)); // not given: default
-    for (const char* bad : {"", "O", "O=06:00-14:00,", ",O=06:00-14:00", "O=06:00-14:00,O=07:00-15:00",
-                            "o=06:00-14:00", "X=06:00-14:00", "O=6:00-14:00", "O=06:00-24:00", "O=06:60-14:00",
-                            "O=06:00-06:00", "O=06:00 14:00", "O=06:00-14:00;M=14:00-22:00", "O= 06:00-14:00",
-                            "O=06:00-14:00 ", "O=06.00-14.00", "O=-6:00-14:00"})
-        EXPECT_FALSE(ParseShiftTimes(bad)) << bad;
 }
 
 // Long texts with every escape and multi-octet characters, folded by the writer and read back

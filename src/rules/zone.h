@@ -1,0 +1,50 @@
+#pragma once
+// A time zone as plain facts: its offsets from UTC and the moments they change, over a range of
+// years. Enough to write the zone into a file and to turn a wall-clock time into UTC, so that a
+// shift's real length is known (a night shift lasts 7 hours when summer time starts and 9 when it
+// ends). Filled from the system's tz database elsewhere; no Qt here.
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace wd {
+
+// The time a zone keeps from one moment on.
+struct ZoneOffset {
+    std::chrono::seconds offset;  // local time minus UTC
+    std::string abbreviation;     // "CET", "CEST", "+03"; may be empty
+    bool daylight = false;        // summer time
+    friend bool operator==(const ZoneOffset&, const ZoneOffset&) = default;
+};
+
+// A change of offset at the UTC moment at.
+struct ZoneTransition {
+    std::chrono::sys_seconds at;
+    ZoneOffset before;
+    ZoneOffset after;
+};
+
+struct ZoneFacts {
+    std::string name;  // IANA name, "Europe/Amsterdam"
+    std::chrono::sys_seconds from; // first moment covered
+    std::chrono::sys_seconds to;   // first moment no longer covered
+    ZoneOffset initial;            // in force at from
+    std::vector<ZoneTransition> transitions; // in [from, to), in order
+};
+
+// The offset in force at a UTC moment; before from the initial one, after to the last known.
+std::chrono::seconds OffsetAt(const ZoneFacts& zone, std::chrono::sys_seconds t);
+
+// The UTC moment of a wall-clock time, read as iCalendar (RFC 5545) reads a time with a zone:
+// a time that occurs twice (the clock set back) is its first occurrence; a time that does not
+// occur (the clock set forward) is read with the offset from before the change.
+std::chrono::sys_seconds ToUtc(const ZoneFacts& zone, std::chrono::local_seconds t);
+
+// Real time between two wall-clock times in the zone.
+inline std::chrono::seconds RealLength(const ZoneFacts& zone, std::chrono::local_seconds start,
+                                       std::chrono::local_seconds end)
+{
+    return ToUtc(zone, end) - ToUtc(zone, start);
+}
+
+} // namespace wd
