@@ -1,10 +1,10 @@
 // The main window: creation to first paint, one step at full-HD size, one blink tick.
 #include "sheet/sheet.h"
-#include "ui/AppState.h"
-#include "ui/Clock.h"
-#include "ui/Dialogs.h"
-#include "ui/Kal.h"
-#include "ui/Nav.h"
+#include "logic/app_state.h"
+#include "ui/clock.h"
+#include "ui/dialogs.h"
+#include "ui/kal.h"
+#include "ui/nav.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,11 +4,7 @@ include(GNUInstallDirs)
 
 set(WENDELDAG_APP_ID nl.wendeldag.Wendeldag)
 
-install(TARGETS wendeldag-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The calendar itself exists once src/app/main.cpp does.
-if(TARGET wendeldag)
-  install(TARGETS wendeldag RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS wendeldag wendeldag-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/${WENDELDAG_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/${WENDELDAG_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

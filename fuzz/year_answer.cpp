@@ -1,7 +1,7 @@
 // The answer of "Ga naar jaar?", held against a second reading of the same grammar written
 // with a regular expression instead of a hand-made scanner.
 #include "check.h"
-#include "ui/KalLogic.h"
+#include "logic/kal_logic.h"
 
 #include <QString>
 #include <regex>

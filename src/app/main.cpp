@@ -1,15 +1,15 @@
 // Wendeldag: the calendar program. Names the application, then creates the main window, the
 // print dialog and the navigator, in that order, and runs until the main window closes.
-#include "ui/Afdr.h"
-#include "ui/AppState.h"
-#include "ui/Clock.h"
-#include "ui/Dialogs.h"
-#include "ui/Kal.h"
-#include "ui/KalLogic.h"
-#include "ui/LocaleTexts.h"
-#include "ui/Nav.h"
+#include "ui/afdr.h"
+#include "logic/app_state.h"
+#include "ui/clock.h"
+#include "ui/dialogs.h"
+#include "ui/kal.h"
+#include "logic/kal_logic.h"
+#include "draw/locale_texts.h"
+#include "ui/nav.h"
 
-#include "app/SingleInstance.h"
+#include "single_instance.h"
 
 #include "buildinfo.h"
 

@@ -3,10 +3,10 @@
 #include "commands.h"
 #include "buildinfo.h"
 #include "rules/roster.h"
-#include "ui/LocaleTexts.h"
-#include "ui/PrintDevice.h"
-#include "ui/PrintJob.h"
-#include "ui/QtCanvas.h"
+#include "draw/locale_texts.h"
+#include "print/print_device.h"
+#include "print/print_job.h"
+#include "draw/qt_canvas.h"
 
 #include <QCommandLineParser>
 #include <QDate>

@@ -3,8 +3,8 @@
 #include "commands.h"
 #include "rules/roster.h"
 #include "sheet/sheet.h"
-#include "ui/LocaleTexts.h"
-#include "ui/QtCanvas.h"
+#include "draw/locale_texts.h"
+#include "draw/qt_canvas.h"
 
 #include <QCommandLineParser>
 #include <QDate>

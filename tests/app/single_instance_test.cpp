@@ -1,5 +1,5 @@
 // The single-instance guard, driven through real processes of tests/app/instance_probe.
-#include "app/SingleInstance.h"
+#include "app/single_instance.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -7,13 +7,11 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(expected
+    usr/bin/wendeldag
     usr/bin/wendeldag-cli
     usr/share/applications/nl.wendeldag.Wendeldag.desktop
     usr/share/metainfo/nl.wendeldag.Wendeldag.metainfo.xml
     usr/share/icons/hicolor/scalable/apps/wendeldag.svg)
-if(EXPECT_GUI)
-  list(APPEND expected usr/bin/wendeldag)
-endif()
 foreach(size 16 32 48 64 128 256)
   list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/wendeldag.png)
 endforeach()

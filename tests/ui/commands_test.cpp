@@ -2,7 +2,7 @@
 #include "window_fixture.h"
 
 #include "buildinfo.h"
-#include "ui/KalLogic.h"
+#include "logic/kal_logic.h"
 
 #include <QAction>
 #include <QActionGroup>

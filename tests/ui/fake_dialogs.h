@@ -1,6 +1,6 @@
 #pragma once
 // Dialogs that answer at once and record what was shown.
-#include "ui/Dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 // The print command from the main window: dialog, PDF printer, restored window, deferred midnight.
 #include "window_fixture.h"
-#include "ui/Afdr.h"
-#include "ui/Kal.h"
-#include "ui/PrintJob.h"
+#include "ui/afdr.h"
+#include "ui/kal.h"
+#include "print/print_job.h"
 
 #include <QFileInfo>
 #include <QPrinter>

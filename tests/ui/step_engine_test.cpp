@@ -1,7 +1,7 @@
 // The step engine, keys and wheel: the navigator's timer driven by calling its tick.
 #include "window_fixture.h"
 
-#include "ui/KalLogic.h"
+#include "logic/kal_logic.h"
 
 #include <QAction>
 #include <QKeyEvent>

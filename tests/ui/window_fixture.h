@@ -1,10 +1,10 @@
 #pragma once
 // The main window and the navigator on the offscreen platform, with a hand-set clock.
 #include "fake_dialogs.h"
-#include "ui/AppState.h"
-#include "ui/Clock.h"
-#include "ui/Kal.h"
-#include "ui/Nav.h"
+#include "logic/app_state.h"
+#include "ui/clock.h"
+#include "ui/kal.h"
+#include "ui/nav.h"
 
 #include <QDateTime>
 #include <QTest>

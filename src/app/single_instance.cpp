@@ -1,0 +1,299 @@
+#include "single_instance.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace wd {
+
+const QByteArray SingleInstance::kActivateRequest = QByteArrayLiteral("activate\n");
+const QByteArray SingleInstance::kActivateAnswer = QByteArrayLiteral("ok\n");
+
+namespace {
+
+// More connections than this at once are dropped: a real start needs one for a moment.
+constexpr int kMaxClients = 8;
+// Pause between two attempts to take the lock or reach its owner.
+constexpr int kRetryPauseMs = 25;
+
+int Remaining(const QElapsedTimer& clock, std::chrono::milliseconds budget)
+{
+    return static_cast<int>(std::max<qint64>(0, budget.count() - clock.elapsed()));
+}
+
+// QLockFile removes a stale lock file by unlinking it by name; two starts doing that at
+// the same moment can unlink each other's fresh lock and both become owner. A short
+// kernel lock on a companion file, never removed, lets one start at a time take the lock.
+class Gate {
+public:
+    enum class State { Entered, Busy, Failed };
+    explicit Gate(const QString& path)
+    {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0)
+            state_ = State::Failed;
+        else if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            state_ = State::Entered;
+        else
+            state_ = errno == EWOULDBLOCK ? State::Busy : State::Failed;
+    }
+    ~Gate()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the kernel lock
+    }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    State state() const { return state_; }
+
+private:
+    int fd_ = -1;
+    State state_ = State::Failed;
+};
+
+enum class Reply { Answered, Silent, NoOwner };
+
+// Sends the activate request to the owner of the lock and waits for its answer.
+Reply AskOwner(const QString& socketPath, std::chrono::milliseconds answerWait, int connectWaitMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(connectWaitMs))
+        return Reply::NoOwner;
+    socket.write(SingleInstance::kActivateRequest);
+    socket.waitForBytesWritten(static_cast<int>(answerWait.count()));
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray answer;
+    const qsizetype size = SingleInstance::kActivateAnswer.size();
+    while (answer.size() < size && socket.state() == QLocalSocket::ConnectedState
+           && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(Remaining(clock, answerWait))))
+        answer += socket.read(size - answer.size());
+    if (answer == SingleInstance::kActivateAnswer)
+        return Reply::Answered;
+    // Connected but silent for the whole wait: the owner is frozen.
+    if (socket.state() == QLocalSocket::ConnectedState && clock.elapsed() >= answerWait.count())
+        return Reply::Silent;
+    return Reply::NoOwner;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString title, QString runtimeDir, QObject* parent)
+    : SingleInstance(std::move(title), std::move(runtimeDir), Timing{}, parent)
+{
+}
+
+SingleInstance::SingleInstance(QString title, QString runtimeDir, Timing timing, QObject* parent)
+    : QObject(parent), title_(std::move(title)), runtimeDir_(std::move(runtimeDir)), timing_(timing)
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    // Socket first, lock last: a start that finds the lock free never meets a live socket.
+    stopListening();
+    if (lock_)
+        lock_->unlock();
+}
+
+QString SingleInstance::KeyFor(const QString& title)
+{
+    const QByteArray utf8 = title.toUtf8();
+    QString safe;
+    for (const QChar c : title) {
+        if (safe.size() >= 24)
+            break;
+        const char16_t u = c.unicode();
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+        safe += plain ? c : QChar(u'_');
+    }
+    // The readable part may lose distinctions (other characters, length); the hash of the
+    // exact bytes keeps every one, case included, also on a case-folding file system.
+    const QByteArray hash = QCryptographicHash::hash(utf8, QCryptographicHash::Sha256).toHex().left(16);
+    return safe + u'-' + QString::fromLatin1(hash);
+}
+
+bool SingleInstance::EnsurePrivateFolder(const QString& path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    // lstat: a symbolic link planted in place of the folder is not followed.
+    if (::lstat(native.constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+bool SingleInstance::choosePaths()
+{
+    const QString key = KeyFor(title_);
+    QStringList candidates;
+    candidates << (runtimeDir_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+                                         : runtimeDir_);
+    // A private folder of our own in the temporary directory when the runtime location is unusable.
+    candidates << QDir(QDir::tempPath()).filePath(QStringLiteral("wendeldag-%1").arg(::geteuid()));
+    for (const QString& candidate : candidates) {
+        if (candidate.isEmpty())
+            continue;
+        const QString folder = QDir::cleanPath(candidate);
+        const QString socketPath = folder + u'/' + key;
+        // A socket address has room for sizeof(sun_path) - 1 bytes of path.
+        if (QFile::encodeName(socketPath).size() >= static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)))
+            continue;
+        if (!EnsurePrivateFolder(folder))
+            continue;
+        folder_ = folder;
+        socketPath_ = socketPath;
+        lockPath_ = socketPath + QStringLiteral(".lock");
+        return true;
+    }
+    return false;
+}
+
+SingleInstance::Role SingleInstance::start()
+{
+    if (role_ != Role::NotStarted)
+        return role_;
+    if (!choosePaths())
+        return role_ = Role::Unguarded;
+
+    lock_ = std::make_unique<QLockFile>(lockPath_);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        bool taken = false; // the lock belongs to another instance
+        {
+            const Gate gate(socketPath_ + QStringLiteral(".gate"));
+            if (gate.state() == Gate::State::Failed)
+                return role_ = Role::Unguarded; // the folder refuses our files: never block the calendar on that
+            if (gate.state() == Gate::State::Entered) {
+                if (lock_->tryLock(0))
+                    return role_ = becomePrimary();
+                if (lock_->error() != QLockFile::LockFailedError)
+                    return role_ = Role::Unguarded;
+                taken = true;
+            }
+        }
+        if (taken) {
+            const Reply reply = AskOwner(socketPath_, timing_.answer, std::max(1, std::min(500, Remaining(clock, timing_.settle))));
+            if (reply == Reply::Answered)
+                return role_ = Role::Secondary;
+            if (reply == Reply::Silent)
+                return role_ = Role::Unreachable;
+            // Not listening or dropped unanswered: the owner is starting or quitting; try again.
+        }
+        if (clock.elapsed() >= timing_.settle.count())
+            return role_ = Role::Unreachable;
+        QThread::msleep(kRetryPauseMs);
+    }
+}
+
+SingleInstance::Role SingleInstance::becomePrimary()
+{
+    // Whatever socket is left there belongs to a dead owner: the lock is ours now.
+    QLocalServer::removeServer(socketPath_);
+    server_ = std::make_unique<QLocalServer>();
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    server_->setMaxPendingConnections(kMaxClients);
+    if (!server_->listen(socketPath_)) {
+        // Still the owner of the lock, so the calendar runs; later starts cannot reach it
+        // and give up without a window.
+        server_.reset();
+        return Role::Primary;
+    }
+    connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &SingleInstance::stopListening);
+    return Role::Primary;
+}
+
+void SingleInstance::stopListening()
+{
+    if (!server_)
+        return;
+    server_->close();
+    server_.reset();
+}
+
+void SingleInstance::onNewConnection()
+{
+    while (server_ && server_->hasPendingConnections()) {
+        QLocalSocket* client = server_->nextPendingConnection();
+        if (!client)
+            break;
+        if (clients_ >= kMaxClients) {
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
+        ++clients_;
+        // Room for the request and one byte more, so anything longer shows at once.
+        client->setReadBufferSize(kActivateRequest.size() + 1);
+        connect(client, &QLocalSocket::readyRead, this, [this, client] { onReadable(client); });
+        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+        connect(client, &QObject::destroyed, this, [this] { --clients_; });
+        QTimer::singleShot(timing_.idle, client, [client] { client->abort(); });
+        if (client->bytesAvailable() > 0)
+            onReadable(client);
+    }
+}
+
+void SingleInstance::onReadable(QLocalSocket* client)
+{
+    if (client->state() != QLocalSocket::ConnectedState)
+        return;
+    const qint64 available = client->bytesAvailable();
+    if (available < kActivateRequest.size()) {
+        // Part of the request so far; anything else ends the connection.
+        if (!kActivateRequest.startsWith(client->peek(available)))
+            client->abort();
+        return;
+    }
+    const QByteArray request = client->read(kActivateRequest.size());
+    if (request != kActivateRequest || client->bytesAvailable() > 0) {
+        client->abort();
+        return;
+    }
+    if (handler_ && !handler_()) {
+        client->abort();
+        return;
+    }
+    client->write(kActivateAnswer);
+    client->flush();
+    client->disconnectFromServer();
+    emit activated();
+}
+
+bool BringForward(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return false;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+} // namespace wd

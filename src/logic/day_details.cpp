@@ -1,0 +1,95 @@
+#include "day_details.h"
+
+#include "rules/calendar.h"
+#include "rules/roster.h"
+#include "sheet/sheet.h"
+
+#include <array>
+
+namespace wd {
+
+namespace {
+
+constexpr int kColumns = 6;
+constexpr int kRows = 7;
+
+// The month sheet's lines, so a cell's edges fall on the pixels the user sees.
+std::int32_t ColumnLeft(int c, double unitX)
+{
+    // The left end of the row lines: CellRight - 31 units, rounded as the day cell rounds.
+    return Round((34.0 * c + 50) * unitX) - Round(31 * unitX);
+}
+
+std::int32_t RowTop(int r, double unitY)
+{
+    // The row line sits 3 units above the bars' top.
+    return Round((18.0 * r + 2) * unitY) - Round(3 * unitY);
+}
+
+} // namespace
+
+std::optional<DayCellHit> DayCellAt(int x, int y, int clientWidth, int clientHeight, int viewYear,
+                                    unsigned viewMonth)
+{
+    if (clientWidth <= 0 || clientHeight <= 0)
+        return std::nullopt;
+    // The range the window's clamp keeps the view in; the grid needs the months around it.
+    if (viewYear < 1 || viewYear > 9999 || viewMonth < 1 || viewMonth > 12 || (viewYear == 1 && viewMonth == 1) ||
+        (viewYear == 9999 && viewMonth == 12))
+        return std::nullopt;
+
+    const double unitX = clientWidth / 222.0;
+    const double unitY = clientHeight / 150.0;
+
+    std::array<std::int32_t, kColumns + 1> xs{};
+    for (int c = 0; c < kColumns; ++c)
+        xs[std::size_t(c)] = ColumnLeft(c, unitX);
+    xs[kColumns] = Round(222 * unitX);
+    std::array<std::int32_t, kRows + 1> ys{};
+    ys[0] = 0;
+    for (int r = 1; r < kRows; ++r)
+        ys[std::size_t(r)] = RowTop(r, unitY);
+    ys[kRows] = Round(126 * unitY);
+
+    int column = -1;
+    for (int c = 0; c < kColumns; ++c)
+        if (x >= xs[std::size_t(c)] && x < xs[std::size_t(c) + 1])
+            column = c;
+    int row = -1;
+    for (int r = 0; r < kRows; ++r)
+        if (y >= ys[std::size_t(r)] && y < ys[std::size_t(r) + 1])
+            row = r;
+    if (column < 0 || row < 0)
+        return std::nullopt;
+
+    const Date date = GridFirstDate(viewYear, viewMonth) + std::chrono::days{7 * column + row};
+    const Rect area{xs[std::size_t(column)], ys[std::size_t(row)], xs[std::size_t(column) + 1],
+                    ys[std::size_t(row) + 1]};
+    return DayCellHit{date, area};
+}
+
+QString DayDetailsText(Date date)
+{
+    static const SheetTexts dutch = SheetTexts::Dutch();
+    const std::chrono::year_month_day ymd{date};
+    const unsigned weekday = std::chrono::weekday{date}.c_encoding(); // 0 = Sunday
+    QString text = QString::fromStdString(dutch.WeekdayNames[weekday]) + QLatin1Char(' ') +
+                   QString::number(unsigned(ymd.day())) + QLatin1Char(' ') +
+                   QString::fromStdString(dutch.MonthNames[unsigned(ymd.month()) - 1]) + QLatin1Char(' ') +
+                   QString::number(int(ymd.year()));
+
+    const DayRoster roster = RosterForDate(date);
+    const auto name = [](Colour c) {
+        const auto team = TeamOfColour(c);
+        return team ? QString::fromUtf8(team->name.data(), qsizetype(team->name.size())) : QStringLiteral("?");
+    };
+    text += QStringLiteral("\nO: ") + name(roster.Morning) + QStringLiteral(", M: ") + name(roster.Afternoon) +
+            QStringLiteral(", N: ") + name(roster.Night);
+
+    const std::string_view label = SpecialDayLabel(date);
+    if (!label.empty())
+        text += QLatin1Char('\n') + QString::fromUtf8(label.data(), qsizetype(label.size()));
+    return text;
+}
+
+} // namespace wd

@@ -1,0 +1,227 @@
+#include "kal_logic.h"
+
+#include <QStringList>
+#include <Qt>
+
+#include <limits>
+
+namespace wd {
+
+void ClampView(ViewState& view)
+{
+    if (view.ViewYear == 0)
+        view.ViewYear = 1;
+    else if (view.ViewYear > 9999)
+        view.ViewYear = 9999;
+    // The steps keep the month within 1 .. 12; this only guards against a stray value.
+    if (view.ViewMonth == 0)
+        view.ViewMonth = 1;
+    else if (view.ViewMonth > 12)
+        view.ViewMonth = 12;
+    if (view.ViewYear == 1 && view.ViewMonth == 1)
+        view.ViewMonth = 2;
+    else if (view.ViewYear == 9999 && view.ViewMonth == 12)
+        view.ViewMonth = 11;
+}
+
+bool ApplyStep(ViewState& view, const StepFlags& flags)
+{
+    if (flags.MonthForward) {
+        if (view.ViewMonth == 12) {
+            view.ViewMonth = 1;
+            ++view.ViewYear;
+        } else {
+            ++view.ViewMonth;
+        }
+    }
+    if (flags.MonthBack) {
+        if (view.ViewMonth == 1) {
+            --view.ViewYear;
+            view.ViewMonth = 12;
+        } else {
+            --view.ViewMonth;
+        }
+    }
+    if (flags.YearForward)
+        ++view.ViewYear;
+    if (flags.YearBack)
+        --view.ViewYear;
+    return flags.MonthForward || flags.MonthBack || flags.YearForward || flags.YearBack;
+}
+
+Rect KeepProportion(Rect r, int edge, int a)
+{
+    const int w = r.Right - r.Left;
+    const int h = r.Bottom - r.Top;
+    switch (static_cast<SizingEdge>(edge)) {
+    case SizingEdge::Left:
+    case SizingEdge::TopRight:
+        r.Top = r.Bottom - (w * 3 / 4) - a;
+        break;
+    case SizingEdge::Right:
+    case SizingEdge::BottomLeft:
+        r.Bottom = r.Top + (w * 3 / 4) + a;
+        break;
+    case SizingEdge::Top:
+    case SizingEdge::TopLeft:
+        r.Left = r.Right - (h * 4 / 3) + a;
+        break;
+    case SizingEdge::Bottom:
+    case SizingEdge::BottomRight:
+        r.Right = r.Left + (h * 4 / 3) - a;
+        break;
+    }
+    return r;
+}
+
+namespace {
+
+int DigitValue(QChar c, bool hex)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (hex && u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (hex && u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::int32_t ParseYearAnswer(QStringView s)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n && s[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < n && (s[i] == u'$' || s[i] == u'x' || s[i] == u'X')) {
+        hex = true;
+        ++i;
+    } else if (i + 1 < n && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i == n)
+        return 0; // no digits at all
+    // A hexadecimal literal may use all 32 bits (above 7FFFFFFF it reads as negative);
+    // a decimal one must fit the signed range.
+    const std::uint64_t limit = hex ? 0xFFFFFFFFull : 0x80000000ull;
+    std::uint64_t value = 0;
+    for (; i < n; ++i) {
+        const int d = DigitValue(s[i], hex);
+        if (d < 0)
+            return 0;
+        value = value * (hex ? 16 : 10) + std::uint64_t(d);
+        if (value > limit)
+            return 0;
+    }
+    std::int64_t result = hex ? std::int64_t(std::int32_t(std::uint32_t(value))) : std::int64_t(value);
+    if (negative)
+        result = -result;
+    if (result < std::numeric_limits<std::int32_t>::min() || result > std::numeric_limits<std::int32_t>::max())
+        return 0;
+    return std::int32_t(result);
+}
+
+YearAnswer EvaluateYearAnswer(const QString& answer)
+{
+    if (answer.isEmpty())
+        return {};
+    const std::int32_t value = ParseYearAnswer(answer);
+    // Characters as the user sees them, not UTF-16 units.
+    if (answer.toUcs4().size() > 4 || value < 1)
+        return {YearAnswer::Invalid, 0};
+    return {YearAnswer::Valid, std::uint16_t(value)};
+}
+
+QString InvalidYearText(const QString& answer)
+{
+    return answer + QStringLiteral(" is een ongeldig jaartal");
+}
+
+QString HelpText()
+{
+    return QStringLiteral("D.m.v. de cursortoetsen bladert\nu door de kalender.\n"
+                          "____________________________\n"
+                          "omhoog/omlaag\t: maanden\nlinks/rechts\t: jaren\nhome\t\t: huidige maand");
+}
+
+QString AboutText(const QString& version, const QString& company, const QString& legal, const QString& department,
+                  const QString& phone, const QString& email)
+{
+    const QString versionPart = version.isEmpty() ? QString() : QStringLiteral("versie: ") + version;
+    return QStringList{
+        QStringLiteral(" Ontworpen en uitgevoerd door:"),
+        QString(),
+        QString(6, u' ') + company,
+        QString(),
+        department,
+        phone,
+        email,
+        QString(),
+        QString(13, u' ') + versionPart,
+        QString(7, u' ') + legal,
+    }
+        .join(u'\n');
+}
+
+std::uint16_t VirtualKeyOf(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Escape: return vk::Escape;
+    case Qt::Key_Home: return vk::Home;
+    case Qt::Key_Left: return vk::Left;
+    case Qt::Key_Up: return vk::Up;
+    case Qt::Key_Right: return vk::Right;
+    case Qt::Key_Down: return vk::Down;
+    case Qt::Key_Menu: return vk::Apps;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: break;
+    }
+    if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+        return std::uint16_t(qtKey);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return std::uint16_t(112 + (qtKey - Qt::Key_F1));
+    // Other keys have no code of their own; like any other key they clear the flags.
+    return vk::None;
+}
+
+StepFlags FlagsForKey(std::uint16_t key)
+{
+    StepFlags f;
+    f.MonthBack = key == vk::Down;
+    f.MonthForward = key == vk::Up;
+    f.YearBack = key == vk::Left;
+    f.YearForward = key == vk::Right;
+    return f;
+}
+
+StepFlags FlagsForWheel(int delta)
+{
+    StepFlags f;
+    f.MonthForward = delta < 0;
+    f.MonthBack = delta > 0;
+    return f;
+}
+
+} // namespace wd

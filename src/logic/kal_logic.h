@@ -1,0 +1,84 @@
+#pragma once
+// The main window's rules that need no window: the view's range, a step, the proportion
+// while sizing, the year answer of "Ga naar jaar?", the key codes and the fixed texts.
+#include "app_state.h"
+#include "sheet/canvas.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+namespace wd {
+
+inline constexpr const char* ApplicationTitle = "Wendeldag Tolvar Brakmonde";
+
+// Keeps the view within February 0001 .. November 9999, which the month sheet needs.
+// The corrected month is stored back so the next step starts from it.
+void ClampView(ViewState& view);
+
+// One step of the step engine: applies the four flags to the view, without a range check
+// (the refresh that follows clamps). Returns whether any flag was set.
+bool ApplyStep(ViewState& view, const StepFlags& flags);
+
+// The edge or corner the user drags (the values of the WMSZ_* codes).
+enum class SizingEdge : int {
+    Left = 1,
+    Right = 2,
+    Top = 3,
+    TopLeft = 4,
+    TopRight = 5,
+    Bottom = 6,
+    BottomLeft = 7,
+    BottomRight = 8,
+};
+
+// The proportion keeper: changes one side of the proposed outer rectangle so that the part
+// below the caption and the menu bar (together `a` pixels high) stays close to 4 : 3.
+// An unknown edge value leaves the rectangle as it is.
+Rect KeepProportion(Rect proposed, int edge, int a);
+
+// The year answer as a signed 32-bit number; 0 when it does not convert. Leading blanks are
+// skipped, then an optional sign, then decimal digits or `$`, `x` or `0x` (either case) and
+// hexadecimal digits; nothing may follow. Only ASCII digits count, whatever the locale.
+std::int32_t ParseYearAnswer(QStringView answer);
+
+struct YearAnswer {
+    enum Kind { Empty, Invalid, Valid } kind = Empty;
+    std::uint16_t year = 0; // when Valid: 1 .. 9999
+};
+
+// What "Ga naar jaar?" does with the answer: nothing, the error, or the year.
+YearAnswer EvaluateYearAnswer(const QString& answer);
+
+// " is een ongeldig jaartal" after the answer as typed.
+QString InvalidYearText(const QString& answer);
+
+QString HelpText();
+
+// The ten lines of the About box.
+QString AboutText(const QString& version, const QString& company, const QString& legal, const QString& department,
+                  const QString& phone, const QString& email);
+
+// Windows key codes the key handlers work with.
+namespace vk {
+inline constexpr std::uint16_t None = 0;
+inline constexpr std::uint16_t Escape = 27;
+inline constexpr std::uint16_t Home = 36;
+inline constexpr std::uint16_t Left = 37;
+inline constexpr std::uint16_t Up = 38;
+inline constexpr std::uint16_t Right = 39;
+inline constexpr std::uint16_t Down = 40;
+inline constexpr std::uint16_t Apps = 93; // the context-menu key
+} // namespace vk
+
+// The key code of a Qt key; keys without one give vk::None (never an arrow or Home).
+std::uint16_t VirtualKeyOf(int qtKey);
+
+// The four flags as a key press assigns them: only an arrow key sets one.
+StepFlags FlagsForKey(std::uint16_t key);
+
+// The flags of one wheel step: towards the user (delta below 0) a month forward.
+StepFlags FlagsForWheel(int delta);
+
+} // namespace wd

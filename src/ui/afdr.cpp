@@ -1,0 +1,305 @@
+#include "afdr.h"
+#include "print/print_job.h"
+
+#include <QButtonGroup>
+#include <QLocale>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace wd {
+
+QStringList PrintChoiceTexts(int year, unsigned month, const MonthNames& names)
+{
+    const auto N = [&](unsigned m) { return names[(m - 1) % 12]; };
+    const QString Y = QString::number(year);
+    const QString Y1 = QString::number(year + 1);
+    const unsigned M = month;
+    const QString first = N(M) + QLatin1Char(' ') + Y;
+
+    QStringList t;
+    t << first;
+    t << first + QStringLiteral(" met memo-ruimte");
+    t << (M <= 11 ? N(M) + QStringLiteral(" en ") + N(M + 1) + QLatin1Char(' ') + Y
+                  : first + QStringLiteral(" en ") + N(1) + QStringLiteral("  ") + Y1);
+    t << (M <= 9 ? N(M) + QStringLiteral(" t/m ") + N(M + 3) + QLatin1Char(' ') + Y
+                 : first + QStringLiteral(" t/m ") + N(M - 9) + QStringLiteral("  ") + Y1);
+    t << (M <= 5 ? N(M) + QStringLiteral(" t/m ") + N(M + 7) + QLatin1Char(' ') + Y
+                 : first + QStringLiteral(" t/m ") + N(M - 5) + QLatin1Char(' ') + Y1);
+    const QString year12 = M == 1 ? N(1) + QStringLiteral(" t/m ") + N(12) + QLatin1Char(' ') + Y
+                                  : first + QStringLiteral(" t/m ") + N(M - 1) + QLatin1Char(' ') + Y1;
+    t << year12 + QStringLiteral(" staand") + QStringLiteral(" afgedrukt");
+    t << year12 + QStringLiteral(" liggend") + QStringLiteral(" afgedrukt");
+
+    for (int i = 0; i < t.size(); ++i)
+        t[i] = QLatin1Char('&') + QString::number(i + 1) + QStringLiteral(": ") + t[i];
+    return t;
+}
+
+// ---- RadioGroup
+
+RadioGroup::RadioGroup(const QString& caption, int columns, QWidget* parent)
+    : QGroupBox(caption, parent), group_(new QButtonGroup(this)), columns_(columns)
+{
+    group_->setExclusive(true);
+}
+
+void RadioGroup::SetItems(const QStringList& items)
+{
+    for (QRadioButton* b : buttons_) {
+        group_->removeButton(b);
+        delete b;
+    }
+    buttons_.clear();
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items[i], this);
+        group_->addButton(b, i);
+        buttons_.push_back(b);
+        b->show();
+    }
+    Arrange();
+}
+
+QStringList RadioGroup::Items() const
+{
+    QStringList out;
+    for (const QRadioButton* b : buttons_)
+        out << b->text();
+    return out;
+}
+
+int RadioGroup::ItemIndex() const
+{
+    return group_->checkedId();
+}
+
+void RadioGroup::SetItemIndex(int index)
+{
+    if (index >= 0 && index < int(buttons_.size()))
+        buttons_[std::size_t(index)]->setChecked(true);
+}
+
+QString RadioGroup::Caption() const
+{
+    return title();
+}
+
+void RadioGroup::SetCaption(const QString& caption)
+{
+    setTitle(caption);
+}
+
+QRadioButton* RadioGroup::Button(int index) const
+{
+    return index >= 0 && index < int(buttons_.size()) ? buttons_[std::size_t(index)] : nullptr;
+}
+
+void RadioGroup::resizeEvent(QResizeEvent* event)
+{
+    QGroupBox::resizeEvent(event);
+    Arrange();
+}
+
+void RadioGroup::Arrange()
+{
+    // Items fill the columns top to bottom and share the height below the caption evenly.
+    if (buttons_.empty())
+        return;
+    const int n = int(buttons_.size());
+    const int rows = (n + columns_ - 1) / columns_;
+    const int top = 15;
+    const int left = 8;
+    const int colWidth = (width() - 2 * left) / columns_;
+    const int rowHeight = (height() - top - 4) / rows;
+    for (int i = 0; i < n; ++i) {
+        const int col = i / rows;
+        const int row = i % rows;
+        const int h = std::min(rowHeight, 17 + 4);
+        buttons_[std::size_t(i)]->setGeometry(left + col * colWidth, top + row * rowHeight + (rowHeight - h) / 2,
+                                              colWidth, h);
+    }
+}
+
+// ---- TPrnDlg
+
+namespace {
+
+MonthNames LocaleMonthNames()
+{
+    MonthNames names;
+    const QLocale locale;
+    for (int m = 1; m <= 12; ++m)
+        names[std::size_t(m - 1)] = locale.monthName(m, QLocale::LongFormat);
+    return names;
+}
+
+} // namespace
+
+TPrnDlg::TPrnDlg(AppState& state, QWidget* parent, PrinterSetup setup, std::optional<MonthNames> monthNames)
+    : QDialog(parent), state_(state), setup_(setup ? std::move(setup) : PrinterSetup(&TPrnDlg::RunSystemPrinterSetup)),
+      monthNames_(monthNames ? *monthNames : LocaleMonthNames())
+{
+    setObjectName(QStringLiteral("PrnDlg"));
+    setWindowTitle(QStringLiteral("Kalender Afdrukken"));
+    // A dialog frame with the system menu only: no minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(567, 191);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(8);
+    setFont(f);
+    setModal(true);
+
+    RadioGroup1 = new RadioGroup(QStringLiteral(" maak een keuze"), 1, this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setGeometry(0, 0, 321, 145);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("afdrukwijze"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(321, 0, 246, 145);
+
+    GrafBtn = new QRadioButton(QStringLiteral("volledig rooster"), GroupBox2);
+    GrafBtn->setObjectName(QStringLiteral("GrafBtn"));
+    GrafBtn->setGeometry(13, 15, 229, 17);
+    GrafBtn->setChecked(true);
+
+    TextBtn = new QRadioButton(QStringLiteral("aleen gekozen ploegkleur"), GroupBox2);
+    TextBtn->setObjectName(QStringLiteral("TextBtn"));
+    TextBtn->setGeometry(13, 34, 225, 17);
+
+    RadioGroup2 = new RadioGroup(QString(), 2, GroupBox2);
+    RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
+    RadioGroup2->setGeometry(27, 57, 206, 82);
+    RadioGroup2->SetItems({QStringLiteral("rood"), QStringLiteral("wit"), QStringLiteral("geel"),
+                           QStringLiteral("groen"), QStringLiteral("blauw")});
+    RadioGroup2->SetItemIndex(0);
+    RadioGroup2->setEnabled(false);
+
+    GroupBox1 = new QGroupBox(QString(), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(0, 145, 567, 46);
+
+    PrnBtn = new QPushButton(QStringLiteral("&Nu Afdrukken"), GroupBox1);
+    PrnBtn->setObjectName(QStringLiteral("PrnBtn"));
+    PrnBtn->setGeometry(353, 13, 106, 27);
+    PrnBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    PrnBtn->setDefault(true);
+    PrnBtn->setAutoDefault(true);
+
+    // Lies over the bottom group box, as on the form.
+    CancelBtn = new QPushButton(QStringLiteral("Annuleren"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setGeometry(471, 158, 90, 27);
+    CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    CancelBtn->setAutoDefault(false);
+    CancelBtn->raise();
+
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+
+    // Tab order as on the form: choices, the bottom buttons, then the print mode.
+    setTabOrder(RadioGroup1, PrnBtn);
+    setTabOrder(PrnBtn, CancelBtn);
+    setTabOrder(CancelBtn, GrafBtn);
+    setTabOrder(GrafBtn, TextBtn);
+
+    connect(PrnBtn, &QPushButton::clicked, this, &TPrnDlg::PrnBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TPrnDlg::CancelBtnClick);
+    connect(TextBtn, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            TextBtnClick();
+    });
+    connect(GrafBtn, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            GrafBtnClick();
+    });
+}
+
+TPrnDlg::~TPrnDlg() = default;
+
+int TPrnDlg::ShowModal()
+{
+    setResult(mrCancel);
+    return exec() == mrYes ? mrYes : mrCancel;
+}
+
+QPrinter& TPrnDlg::Printer()
+{
+    // Made on first use: looking up the printers can take a moment.
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+DisplayChoice TPrnDlg::Choice() const
+{
+    DisplayChoice d;
+    d.OneTeam = TextBtn->isChecked();
+    const int team = RadioGroup2->ItemIndex();
+    d.ChosenTeam = Teams[std::size_t(team >= 0 && team < 5 ? team : 0)].colour;
+    return d;
+}
+
+bool TPrnDlg::RunSystemPrinterSetup(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TPrnDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TPrnDlg::FormShow()
+{
+    if (const QWidget* main = parentWidget()) {
+        QFont f = font();
+        f.setPointSize(main->font().pointSize());
+        setFont(f);
+    }
+    RadioGroup1->SetItems(PrintChoiceTexts(state_.view.ViewYear, state_.view.ViewMonth, monthNames_));
+    RadioGroup1->SetItemIndex(0);
+}
+
+void TPrnDlg::PrnBtnClick()
+{
+    hide();
+    state_.sheet.SheetMode = std::uint8_t(RadioGroup1->ItemIndex() + 1);
+    const bool confirmed = setup_(Printer(), parentWidget());
+    show();
+    if (confirmed)
+        done(mrYes);
+    else
+        CancelBtnClick();
+}
+
+void TPrnDlg::CancelBtnClick()
+{
+    done(mrCancel);
+}
+
+void TPrnDlg::TextBtnClick()
+{
+    if (TextBtn->isChecked()) {
+        RadioGroup2->SetCaption(RadioGroup1->Caption());
+        RadioGroup2->setEnabled(true);
+    }
+}
+
+void TPrnDlg::GrafBtnClick()
+{
+    if (!TextBtn->isChecked()) {
+        RadioGroup2->SetCaption(QString());
+        RadioGroup2->setEnabled(false);
+    }
+}
+
+} // namespace wd

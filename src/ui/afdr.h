@@ -1,0 +1,100 @@
+#pragma once
+// The print dialog "Kalender Afdrukken": seven choices worded for the shown month, the print mode
+// (full roster or one team) and the way to the system's printer-setup dialog.
+#include "logic/app_state.h"
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QButtonGroup;
+class QPrinter;
+class QPushButton;
+class QRadioButton;
+
+namespace wd {
+
+// Month names January..December, as the user's locale writes them.
+using MonthNames = std::array<QString, 12>;
+
+// The seven choice texts for the month year/month, each with its "&i: " accelerator prefix.
+QStringList PrintChoiceTexts(int year, unsigned month, const MonthNames& names);
+
+// A radio group in the form designer's style: a titled box of radio items in columns.
+class RadioGroup final : public QGroupBox {
+    Q_OBJECT
+public:
+    RadioGroup(const QString& caption, int columns, QWidget* parent);
+    void SetItems(const QStringList& items);
+    QStringList Items() const;
+    int ItemIndex() const; // -1 when nothing is selected
+    void SetItemIndex(int index);
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+    QRadioButton* Button(int index) const;
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void Arrange();
+    QButtonGroup* group_;
+    std::vector<QRadioButton*> buttons_;
+    int columns_;
+};
+
+class TPrnDlg final : public QDialog {
+    Q_OBJECT
+public:
+    // Opens the system's printer-setup dialog for the printer; true when the user confirms.
+    using PrinterSetup = std::function<bool(QPrinter& printer, QWidget* parent)>;
+
+    // monthNames: the user's locale's names by default; setup: the real printer-setup dialog by default.
+    explicit TPrnDlg(AppState& state, QWidget* parent = nullptr, PrinterSetup setup = {},
+                     std::optional<MonthNames> monthNames = std::nullopt);
+    ~TPrnDlg() override;
+
+    // Shows the dialog modally: mrYes (6) to print, mrCancel (2) to stop.
+    int ShowModal();
+
+    // The printer the setup dialog edits and the print job prints on; lives for the run.
+    QPrinter& Printer();
+
+    // The print mode and team for the sheets of a job.
+    DisplayChoice Choice() const;
+
+    // The opening of the printer-setup dialog with the options this program allows.
+    static bool RunSystemPrinterSetup(QPrinter& printer, QWidget* parent);
+
+    // Components, named as on the form.
+    RadioGroup* RadioGroup1;
+    QGroupBox* GroupBox2;
+    QRadioButton* GrafBtn;
+    QRadioButton* TextBtn;
+    RadioGroup* RadioGroup2;
+    QGroupBox* GroupBox1;
+    QPushButton* PrnBtn;
+    QPushButton* CancelBtn;
+
+    void FormShow();
+    void PrnBtnClick();
+    void CancelBtnClick();
+    void TextBtnClick();
+    void GrafBtnClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    AppState& state_;
+    PrinterSetup setup_;
+    MonthNames monthNames_;
+    std::unique_ptr<QPrinter> printer_;
+};
+
+} // namespace wd

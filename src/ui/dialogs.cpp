@@ -1,0 +1,68 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+namespace wd {
+
+namespace {
+
+// Qt's labels put tab stops 80 pixels apart, too far for the help text's two columns. Lines
+// with tabs become table rows, so the text after a tab lines up as it is meant to.
+QString TabsAsTable(const QString& text)
+{
+    const QStringList lines = text.split(u'\n');
+    int columns = 1;
+    std::vector<QStringList> rows;
+    for (const QString& line : lines) {
+        QStringList cells = line.split(u'\t', Qt::SkipEmptyParts);
+        if (cells.isEmpty())
+            cells << QString();
+        columns = std::max(columns, int(cells.size()));
+        rows.push_back(cells);
+    }
+    QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
+    for (const QStringList& cells : rows) {
+        html += QStringLiteral("<tr>");
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const bool last = i + 1 == cells.size();
+            const int span = last ? columns - int(i) : 1;
+            html += QStringLiteral("<td colspan=\"%1\" style=\"white-space:pre; padding-right:6px\">%2</td>")
+                        .arg(span)
+                        .arg(cells[i].isEmpty() ? QStringLiteral("&nbsp;") : cells[i].toHtmlEscaped());
+        }
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
+} // namespace
+
+QString QtDialogs::InputBox(QWidget* parent, const QString& caption, const QString& prompt, const QString& defaultText)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? answer : defaultText;
+}
+
+void QtDialogs::MessageBox(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon)
+{
+    const bool tabs = text.contains(u'\t');
+    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information, caption,
+                    tabs ? TabsAsTable(text) : text, QMessageBox::Ok, parent);
+    // The texts are plain; never read an answer the user typed as markup.
+    box.setTextFormat(tabs ? Qt::RichText : Qt::PlainText);
+    box.exec();
+}
+
+void QtDialogs::Beep()
+{
+    QApplication::beep();
+}
+
+} // namespace wd

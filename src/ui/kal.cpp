@@ -1,0 +1,640 @@
+#include "kal.h"
+
+#include "logic/day_details.h"
+#include "logic/kal_logic.h"
+#include "nav.h"
+#include "print_command.h"
+#include "draw/qt_canvas.h"
+#include "buildinfo.h"
+#include "rules/roster.h"
+#include "sheet/sheet.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QToolTip>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#undef MessageBox // a method of the dialogs seam has that name
+#endif
+
+// Resources of a static library must be registered by hand.
+static void InitWendeldagResources()
+{
+    Q_INIT_RESOURCE(wendeldag);
+}
+
+namespace wd {
+
+namespace {
+
+constexpr int kClockInterval = 700;
+constexpr int kMinOuterWidth = 420;
+constexpr int kMinOuterHeight = 336;
+constexpr int kSettleDelay = 300;
+
+// The client area: it only shows the image the main window keeps.
+class SheetView final : public QWidget {
+public:
+    explicit SheetView(TScherm& scherm) : QWidget(&scherm), scherm_(scherm)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        setPalette(pal);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { scherm_.SchermPaint(event); }
+    void resizeEvent(QResizeEvent*) override { scherm_.FormResize(); }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        // Handled here once; passing it on would step a second time in the main window.
+        scherm_.HandleWheel(event);
+        event->accept();
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            scherm_.SheetToolTip(static_cast<QHelpEvent*>(event));
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    TScherm& scherm_;
+};
+
+QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& shortcut = {})
+{
+    QAction* a = menu->addAction(text);
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    return a;
+}
+
+} // namespace
+
+TScherm::TScherm(AppState& state, const wd::Clock& clock, Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), state_(state), clock_(clock), dialogs_(dialogs)
+{
+    InitWendeldagResources();
+    // The sheet keeps the face and style of the window's font and sets its own sizes.
+    setFont(QFont(QString::fromStdString(WindowFont().Name), WindowFont().Size, QFont::Bold));
+    setWindowIcon(QIcon(QStringLiteral(":/wendeldag/icons/wendeldag.png")));
+    Logo.load(QStringLiteral(":/wendeldag/logo.png"));
+
+    sheetView_ = new SheetView(*this);
+    setCentralWidget(sheetView_);
+    CreateMenus();
+    // The menus keep the system's font, not the sheet's.
+    QFont menuFont = QApplication::font(menuBar());
+    menuFont.setFamily(menuFont.family());
+    menuFont.setPointSizeF(menuFont.pointSizeF());
+    menuFont.setWeight(menuFont.weight());
+    menuBar()->setFont(menuFont);
+
+    Clock = new QTimer(this);
+    Clock->setInterval(kClockInterval);
+    connect(Clock, &QTimer::timeout, this, &TScherm::ClockTimer);
+
+    settleTimer_ = new QTimer(this);
+    settleTimer_->setSingleShot(true);
+    settleTimer_->setInterval(kSettleDelay);
+    connect(settleTimer_, &QTimer::timeout, this, &TScherm::KeepProportionAfterResize);
+
+    FormCreate();
+    Clock->start();
+
+    // Opens at the smallest size, in proportion.
+    const int menuHeight = menuBar()->sizeHint().height();
+    resize(kMinOuterWidth, kMinOuterWidth * 3 / 4 + menuHeight);
+    UpdateMinimumSize();
+}
+
+TScherm::~TScherm() = default;
+
+QString TScherm::applicationTitle()
+{
+    return QString::fromUtf8(ApplicationTitle);
+}
+
+void TScherm::FormCreate()
+{
+    setWindowTitle(applicationTitle());
+    const std::chrono::year_month_day today{clock_.Today()};
+    state_.view.ViewYear = std::uint16_t(int(today.year()));
+    state_.view.ViewMonth = std::uint16_t(unsigned(today.month()));
+    state_.view.LastDate = clock_.Today();
+#ifdef Q_OS_WIN
+    state_.view.FrameWidth = GetSystemMetrics(SM_CXDLGFRAME);
+#else
+    // Read from the real frame once the window manager has framed the window (miNavClick).
+    state_.view.FrameWidth = 0;
+#endif
+}
+
+void TScherm::CreateMenus()
+{
+    // The team filter: one submenu, shown in both menus; its captions carry no accelerators.
+    miBeeld = new QMenu(QStringLiteral("B&eeld"), this);
+    filterGroup = new QActionGroup(this);
+    filterGroup->setExclusive(true);
+    auto filterItem = [this](const QString& caption, Colour team) {
+        QAction* a = miBeeld->addAction(caption);
+        a->setCheckable(true);
+        a->setData(QVariant::fromValue(quint32(team)));
+        filterGroup->addAction(a);
+        return a;
+    };
+    miAlleKleuren = filterItem(QStringLiteral("Alle kleuren"), 0);
+    miBeeld->addSeparator(); // N4
+    miRood = filterItem(QStringLiteral("rood"), clRed);
+    miWit = filterItem(QStringLiteral("wit"), clWhite);
+    miGeel = filterItem(QStringLiteral("geel"), clYellow);
+    miGroen = filterItem(QStringLiteral("groen"), clGreen);
+    miBlauw = filterItem(QStringLiteral("blauw"), clBlue);
+    miAlleKleuren->setChecked(true);
+    connect(filterGroup, &QActionGroup::triggered, this, &TScherm::miKleurClick);
+
+    // Main menu.
+    miBestandTop = menuBar()->addMenu(QStringLiteral("&Bestand"));
+    miAfsluiten = AddAction(miBestandTop, QStringLiteral("&Afsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    miPrint = AddAction(miBestandTop, QStringLiteral("A&fdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    miBeeldTop = menuBar()->addMenu(QStringLiteral("B&eeld"));
+    miBladeren = AddAction(miBeeldTop, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B));
+    miOnTop = AddAction(miBeeldTop, QStringLiteral("&Altijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    miBeeldTop->addMenu(miBeeld);
+    miHelpTop = menuBar()->addMenu(QStringLiteral("&Help"));
+    miInhoud = AddAction(miHelpTop, QStringLiteral("&Inhoud"), QKeySequence(Qt::Key_F1));
+    miHelpTop->addSeparator(); // N5
+    miOver = AddAction(miHelpTop, QStringLiteral("&Over"));
+
+    // Popup menu. Its shortcuts are shown, but only the main menu's act on the window, so
+    // that one key never matches two actions.
+    PopupMenu = new QMenu(this);
+    miAfdrukken = AddAction(PopupMenu, QStringLiteral("&Afdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    miAltijd = AddAction(PopupMenu, QStringLiteral("A&ltijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    miNav = AddAction(PopupMenu, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B));
+    PopupMenu->addSeparator(); // N3
+    PopupMenu->addMenu(miBeeld);
+    miJaar = AddAction(PopupMenu, QStringLiteral("&Ga naar jaar?"));
+    PopupMenu->addSeparator(); // N1
+    miAfsluiten1 = AddAction(PopupMenu, QStringLiteral("A&fsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    PopupMenu->addSeparator(); // N2
+    miHelp1 = AddAction(PopupMenu, QStringLiteral("&Help"), QKeySequence(Qt::Key_F1));
+    miInfo = AddAction(PopupMenu, QStringLiteral("&Info"));
+    for (QAction* a : PopupMenu->actions())
+        a->setShortcutContext(Qt::WidgetShortcut);
+
+    for (QAction* a : {miBladeren, miOnTop, miNav, miAltijd})
+        a->setCheckable(true);
+
+    connect(miAfsluiten, &QAction::triggered, this, &TScherm::AfsluitenClick);
+    connect(miAfsluiten1, &QAction::triggered, this, &TScherm::AfsluitenClick);
+    connect(miPrint, &QAction::triggered, this, &TScherm::miAfdrukkenClick);
+    connect(miAfdrukken, &QAction::triggered, this, &TScherm::miAfdrukkenClick);
+    connect(miBladeren, &QAction::triggered, this, &TScherm::miNavClick);
+    connect(miNav, &QAction::triggered, this, &TScherm::miNavClick);
+    connect(miOnTop, &QAction::triggered, this, &TScherm::AlwaysOnTop);
+    connect(miAltijd, &QAction::triggered, this, &TScherm::AlwaysOnTop);
+    connect(miJaar, &QAction::triggered, this, &TScherm::KeuzeJClick);
+    connect(miInhoud, &QAction::triggered, this, &TScherm::miHelp1Click);
+    connect(miHelp1, &QAction::triggered, this, &TScherm::miHelp1Click);
+    connect(miOver, &QAction::triggered, this, &TScherm::miInfoClick);
+    connect(miInfo, &QAction::triggered, this, &TScherm::miInfoClick);
+}
+
+DisplayChoice TScherm::displayChoice() const
+{
+    DisplayChoice d;
+    d.Printing = state_.PrintJobInProgress;
+    d.OneTeam = !miAlleKleuren->isChecked();
+    for (QAction* a : {miRood, miBlauw, miGeel, miGroen, miWit})
+        if (a->isChecked())
+            d.ChosenTeam = Colour(a->data().value<quint32>());
+    return d;
+}
+
+bool TScherm::SheetCanShow() const
+{
+    return sheetView_->isVisible() && !isMinimized() && sheetView_->width() > 0 && sheetView_->height() > 0;
+}
+
+bool TScherm::CurrentMonthShown() const
+{
+    const std::chrono::year_month_day today{clock_.Today()};
+    return state_.view.ViewYear == int(today.year()) && state_.view.ViewMonth == unsigned(today.month());
+}
+
+void TScherm::Refresh()
+{
+    if (state_.PrintJobInProgress)
+        return;
+    // The clamp holds even when nothing can be painted, so a step never starts out of range.
+    ClampView(state_.view);
+    cacheDirty_ = true;
+    if (!SheetCanShow())
+        return;
+    RenderSheet();
+    sheetView_->repaint();
+}
+
+void TScherm::RenderSheet()
+{
+    const QSize size = sheetView_->size();
+    if (size.isEmpty())
+        return;
+    const qreal dpr = sheetView_->devicePixelRatioF();
+    const QSize pixels(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)));
+    if (cache_.size() != pixels || cache_.devicePixelRatioF() != dpr) {
+        cache_ = QImage(pixels, QImage::Format_RGB32);
+        cache_.setDevicePixelRatio(dpr);
+        // A 96 dpi surface, as the sheet's font sizes assume.
+        const int dotsPerMetre = int(std::lround(96 / 0.0254));
+        cache_.setDotsPerMeterX(dotsPerMetre);
+        cache_.setDotsPerMeterY(dotsPerMetre);
+    }
+    cache_.fill(Qt::white);
+    {
+        QPainter painter(&cache_);
+        QtCanvas canvas(painter);
+        const QFont f = font();
+        canvas.font.Name = f.family().toStdString();
+        canvas.font.Size = f.pointSize();
+        canvas.font.Bold = f.bold();
+        canvas.font.Italic = f.italic();
+        state_.sheet.OriginX = 0;
+        state_.sheet.OriginY = 0;
+        const DisplayChoice display = displayChoice();
+        SheetContext ctx{state_.sheet, state_.view, display, state_.texts, clock_.Today()};
+        const auto logo = DrawMonthSheet(canvas, size.width(), size.height(), ctx);
+        framePenWidth_ = canvas.pen.Width;
+        if (logo && !Logo.isNull()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawImage(QRect(logo->Left, logo->Top, logo->Width, logo->Height), Logo);
+        }
+    }
+    cacheDirty_ = false;
+    frameDrawn_ = false; // the new sheet has no frame until the next tick
+    ++renderCount_;
+}
+
+void TScherm::SchermPaint(QPaintEvent* event)
+{
+    // While a print job runs the window shows the sheet it had: drawing a new one would
+    // disturb the sheet state the job is using.
+    if (!state_.PrintJobInProgress) {
+        const ViewState before = state_.view;
+        ClampView(state_.view);
+        if (state_.view.ViewYear != before.ViewYear || state_.view.ViewMonth != before.ViewMonth)
+            cacheDirty_ = true;
+        if (cacheDirty_)
+            RenderSheet();
+    }
+    QPainter painter(sheetView_);
+    if (cache_.isNull())
+        painter.fillRect(event->rect(), Qt::white);
+    else
+        painter.drawImage(QPoint(0, 0), cache_);
+    const Rect& frame = state_.sheet.TodayFrame;
+    if (frameDrawn_ && frame.Right > frame.Left && frame.Bottom > frame.Top) {
+        QtCanvas canvas(painter);
+        canvas.pen.Color = state_.sheet.BlinkOn ? clBlue : clWhite;
+        canvas.pen.Width = framePenWidth_;
+        canvas.brush.Style = BrushStyle::Clear;
+        canvas.Rectangle(frame);
+    }
+    lastPaintRect_ = event->rect();
+}
+
+void TScherm::SheetToolTip(QHelpEvent* event)
+{
+    // While a print job runs the view names the sheet being printed, not the one shown.
+    const auto hit = state_.PrintJobInProgress
+                         ? std::nullopt
+                         : DayCellAt(event->pos().x(), event->pos().y(), sheetView_->width(), sheetView_->height(),
+                                     state_.view.ViewYear, state_.view.ViewMonth);
+    if (!hit) {
+        QToolTip::hideText();
+        event->ignore();
+        return;
+    }
+    const Rect& a = hit->area;
+    // Bound to the cell, so moving to the next day brings that day's text.
+    QToolTip::showText(event->globalPos(), DayDetailsText(hit->date), sheetView_,
+                       QRect(QPoint(a.Left, a.Top), QPoint(a.Right - 1, a.Bottom - 1)));
+}
+
+void TScherm::FormResize()
+{
+    // Every position on the sheet scales with the client size.
+    cacheDirty_ = true;
+    sheetView_->update();
+}
+
+void TScherm::ClockTimer()
+{
+    const Date today = clock_.Today();
+    // While a print job runs the view names the sheet being printed, not what is shown.
+    if (state_.PrintJobInProgress)
+        return;
+    if (CurrentMonthShown()) {
+        state_.sheet.BlinkOn = !state_.sheet.BlinkOn;
+        frameDrawn_ = true;
+        const Rect& f = state_.sheet.TodayFrame;
+        if (f.Right > f.Left && f.Bottom > f.Top && SheetCanShow() && !cacheDirty_) {
+            const int m = framePenWidth_ + 1;
+            sheetView_->repaint(QRect(QPoint(f.Left, f.Top), QPoint(f.Right, f.Bottom)).adjusted(-m, -m, m, m));
+        }
+    }
+    // A new date (midnight, or the clock moved forward) shows today's month. During a print
+    // job LastDate stays, so the move comes with the first tick after the job.
+    if (today > state_.view.LastDate) {
+        const std::chrono::year_month_day ymd{today};
+        state_.view.ViewYear = std::uint16_t(int(ymd.year()));
+        state_.view.ViewMonth = std::uint16_t(unsigned(ymd.month()));
+        Refresh();
+        state_.view.LastDate = today;
+    }
+}
+
+void TScherm::AfsluitenClick()
+{
+    close();
+}
+
+void TScherm::FormClose()
+{
+    // The navigator goes with the main window.
+    if (navigator_)
+        navigator_->close();
+}
+
+void TScherm::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TScherm::FormKeyDown(QObject* sender, std::uint16_t& key, Qt::KeyboardModifiers)
+{
+    if (state_.PrintJobInProgress)
+        return;
+    if (key == vk::Escape)
+        close();
+    state_.flags = FlagsForKey(key);
+    switch (key) {
+    case vk::Home:
+        if (navigator_)
+            navigator_->HomeBtnClick(sender);
+        break;
+    case vk::Left:
+    case vk::Up:
+    case vk::Right:
+    case vk::Down:
+        // The navigator's timer alone sets the pace while the key is held.
+        if (navigator_ && !navigator_->Timer1->isActive())
+            navigator_->StartTimer();
+        break;
+    case vk::Apps:
+        PopupMenu->popup(QCursor::pos());
+        break;
+    default:
+        break;
+    }
+}
+
+void TScherm::FormKeyUp(QObject*, std::uint16_t&, Qt::KeyboardModifiers)
+{
+    if (navigator_)
+        navigator_->ReStartTimer();
+}
+
+void TScherm::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+    // The keyboard's own repeat adds no steps: the navigator's timer repeats.
+    if (event->isAutoRepeat())
+        return;
+    std::uint16_t key = VirtualKeyOf(event->key());
+    FormKeyDown(this, key, event->modifiers());
+}
+
+void TScherm::keyReleaseEvent(QKeyEvent* event)
+{
+    event->accept();
+    // Some window systems send a release before every repeated press; only the real one counts.
+    if (event->isAutoRepeat())
+        return;
+    std::uint16_t key = VirtualKeyOf(event->key());
+    FormKeyUp(this, key, event->modifiers());
+}
+
+void TScherm::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int delta, QPoint, bool& handled)
+{
+    if (delta == 0)
+        return;
+    state_.flags = FlagsForWheel(delta);
+    handled = false;
+    if (navigator_)
+        navigator_->Timer1Timer();
+}
+
+void TScherm::HandleWheel(QWheelEvent* event)
+{
+    bool handled = false;
+    FormMouseWheel(this, event->modifiers(), event->angleDelta().y(), event->position().toPoint(), handled);
+    if (!handled)
+        event->ignore();
+}
+
+void TScherm::wheelEvent(QWheelEvent* event)
+{
+    HandleWheel(event);
+}
+
+void TScherm::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : QCursor::pos();
+    PopupMenu->popup(at);
+    event->accept();
+}
+
+void TScherm::miKleurClick(QAction* sender)
+{
+    if (sender)
+        sender->setChecked(true);
+    Refresh();
+}
+
+void TScherm::AlwaysOnTop(bool checked)
+{
+    miAltijd->setChecked(checked);
+    miOnTop->setChecked(checked);
+    // Change the stacking only: recreating the window would move and hide it.
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, checked);
+    overrideWindowFlags(flags);
+    if (QWindow* w = windowHandle())
+        w->setFlags(flags);
+}
+
+void TScherm::miNavClick(bool checked)
+{
+    miNav->setChecked(checked);
+    miBladeren->setChecked(checked);
+    if (!navigator_)
+        return;
+    if (checked) {
+        // Over the top-left corner of the client area, just below the menu bar. Placed before
+        // it shows: the first time, only then can the window manager put the frame there.
+        const QRect outer = frameGeometry();
+        state_.view.FrameWidth = geometry().x() - outer.x();
+        const QPoint client = sheetView_->mapToGlobal(QPoint(0, 0));
+        navigator_->move(outer.x() + state_.view.FrameWidth, client.y());
+        navigator_->show();
+        navigator_->raise();
+        navigator_->activateWindow();
+    } else {
+        navigator_->close();
+    }
+}
+
+void TScherm::KeuzeJClick()
+{
+    if (state_.PrintJobInProgress)
+        return;
+    const QString answer =
+        dialogs_.InputBox(this, QStringLiteral("Nieuw jaar"), QStringLiteral("voer jaar in"), QString());
+    const YearAnswer result = EvaluateYearAnswer(answer);
+    switch (result.kind) {
+    case YearAnswer::Empty:
+        return;
+    case YearAnswer::Invalid:
+        dialogs_.Beep();
+        dialogs_.MessageBox(this, QStringLiteral("Fout"), InvalidYearText(answer), MessageIcon::Warning);
+        Refresh();
+        return;
+    case YearAnswer::Valid:
+        state_.view.ViewYear = result.year;
+        Refresh();
+        return;
+    }
+}
+
+void TScherm::miHelp1Click()
+{
+    dialogs_.MessageBox(this, applicationTitle(), HelpText(), MessageIcon::Information);
+}
+
+void TScherm::miInfoClick()
+{
+    dialogs_.MessageBox(this, QStringLiteral("Info"),
+                        AboutText(QString::fromUtf8(build::Version), QString::fromUtf8(build::Company),
+                                  QString::fromUtf8(build::Legal), QString::fromUtf8(build::MakerDepartment),
+                                  QString::fromUtf8(build::MakerPhone), QString::fromUtf8(build::MakerEmail)),
+                        MessageIcon::Information);
+}
+
+void TScherm::miAfdrukkenClick()
+{
+    RunPrintCommand(*this);
+}
+
+void TScherm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (firstShow_) {
+        firstShow_ = false;
+        if (QScreen* s = screen()) {
+            const QRect avail = s->availableGeometry();
+            const QSize outer = frameGeometry().size();
+            move(avail.x() + (avail.width() - outer.width()) / 2, avail.y() + (avail.height() - outer.height()) / 2);
+        }
+    }
+    UpdateMinimumSize();
+}
+
+void TScherm::UpdateMinimumSize()
+{
+    // The limit is on the outer size; the frame is known only once the window is framed.
+    const QSize extra = frameGeometry().size() - geometry().size();
+    const QSize wanted(std::max(0, kMinOuterWidth - extra.width()), std::max(0, kMinOuterHeight - extra.height()));
+    if (minimumSize() != wanted)
+        setMinimumSize(wanted);
+}
+
+void TScherm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    UpdateMinimumSize();
+#ifndef Q_OS_WIN
+    // Only sizes the user or the window manager chose; our own resizes are not spontaneous.
+    if (event->spontaneous() && isVisible())
+        settleTimer_->start();
+#endif
+}
+
+void TScherm::KeepProportionAfterResize()
+{
+    if (!isVisible() || windowState() != Qt::WindowNoState)
+        return;
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    // A window manager that insists on its size gets one answer, not a tug of war.
+    if (inner.size() == adjustedFrom_)
+        return;
+    adjustedFrom_ = inner.size();
+    const int a = (inner.top() - outer.top()) + menuBar()->height();
+    const Rect proposed{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
+    const Rect kept = KeepProportion(proposed, int(SizingEdge::Right), a);
+    const int height = inner.height() + (kept.Bottom - kept.Top) - outer.height();
+    if (height != inner.height())
+        resize(inner.width(), height);
+}
+
+#ifdef Q_OS_WIN
+bool TScherm::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    MSG* msg = static_cast<MSG*>(message);
+    if (msg && msg->message == WM_SIZING) {
+        RECT* r = reinterpret_cast<RECT*>(msg->lParam);
+        const int a = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU);
+        const Rect proposed{std::int32_t(r->left), std::int32_t(r->top), std::int32_t(r->right), std::int32_t(r->bottom)};
+        const Rect kept = KeepProportion(proposed, int(msg->wParam), a);
+        r->left = kept.Left;
+        r->top = kept.Top;
+        r->right = kept.Right;
+        r->bottom = kept.Bottom;
+        *result = 0;
+        return true;
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+#endif
+
+} // namespace wd

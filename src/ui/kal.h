@@ -1,0 +1,152 @@
+#pragma once
+// The main window: one month of the rota filling the client area, the menus and keys that
+// move it, the clock that blinks today's frame and follows the date.
+#include "logic/app_state.h"
+#include "clock.h"
+#include "dialogs.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QRect>
+
+#include <cstdint>
+
+class QAction;
+class QActionGroup;
+class QHelpEvent;
+class QMenu;
+class QTimer;
+
+namespace wd {
+
+class TBladerTool;
+class TPrnDlg;
+
+class TScherm : public QMainWindow {
+    Q_OBJECT
+public:
+    // The state, the clock and the dialogs outlive the window.
+    TScherm(AppState& state, const wd::Clock& clock, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TScherm() override;
+
+    AppState& state() { return state_; }
+    const wd::Clock& clock() const { return clock_; }
+    Dialogs& dialogs() { return dialogs_; }
+    static QString applicationTitle();
+
+    // The navigator owns the step engine; it registers itself when it is created.
+    void setNavigator(TBladerTool* navigator) { navigator_ = navigator; }
+    TBladerTool* navigator() const { return navigator_; }
+    void setPrintDialog(TPrnDlg* dialog) { printDialog_ = dialog; }
+    TPrnDlg* printDialog() const { return printDialog_; }
+
+    // The team filter of the "Beeld" menu as the sheet reads it on screen.
+    DisplayChoice displayChoice() const;
+
+    // Clamps the view and, when the window can be seen, redraws the sheet and paints it now.
+    // While a print job is in progress it does nothing (the job owns the view).
+    void Refresh();
+
+    // Handlers.
+    void FormCreate();
+    void ClockTimer();
+    void FormClose();
+    void AfsluitenClick();
+    void FormKeyDown(QObject* sender, std::uint16_t& key, Qt::KeyboardModifiers shift);
+    void FormKeyUp(QObject* sender, std::uint16_t& key, Qt::KeyboardModifiers shift);
+    void FormMouseWheel(QObject* sender, Qt::KeyboardModifiers shift, int delta, QPoint mousePos, bool& handled);
+    void miKleurClick(QAction* sender);
+    void AlwaysOnTop(bool checked);
+    void miNavClick(bool checked);
+    void KeuzeJClick();
+    void miHelp1Click();
+    void miInfoClick();
+    void miAfdrukkenClick();
+
+    // Components, named as in the menus they make up.
+    QMenu* PopupMenu = nullptr;
+    QMenu* miBestandTop = nullptr;
+    QAction* miAfsluiten = nullptr;
+    QAction* miPrint = nullptr;
+    QMenu* miBeeldTop = nullptr;
+    QAction* miBladeren = nullptr;
+    QAction* miOnTop = nullptr;
+    QMenu* miHelpTop = nullptr;
+    QAction* miInhoud = nullptr;
+    QAction* miOver = nullptr;
+
+    QAction* miAfdrukken = nullptr;
+    QAction* miAltijd = nullptr;
+    QAction* miNav = nullptr;
+    QAction* miJaar = nullptr;
+    QAction* miAfsluiten1 = nullptr;
+    QAction* miHelp1 = nullptr;
+    QAction* miInfo = nullptr;
+
+    // The team filter, shown in both menus.
+    QMenu* miBeeld = nullptr;
+    QActionGroup* filterGroup = nullptr;
+    QAction* miAlleKleuren = nullptr;
+    QAction* miRood = nullptr;
+    QAction* miWit = nullptr;
+    QAction* miGeel = nullptr;
+    QAction* miGroen = nullptr;
+    QAction* miBlauw = nullptr;
+
+    QTimer* Clock = nullptr;     // 700 ms, runs from creation
+    QImage Logo;                 // 182 x 135, stretched over the bounds the sheet gives it
+
+    // What the window shows, for tests and benchmarks.
+    QWidget* sheetView() const { return sheetView_; }
+    const QImage& sheetImage() const { return cache_; }
+    int sheetRenderCount() const { return renderCount_; }
+    QRect lastPaintRect() const { return lastPaintRect_; }
+
+    // Called by the sheet view.
+    void SchermPaint(QPaintEvent* event);
+    void FormResize();
+    void HandleWheel(QWheelEvent* event);
+    // The day under the mouse in words: date, shifts with team names, label.
+    void SheetToolTip(QHelpEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+#ifdef Q_OS_WIN
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+private:
+    void CreateMenus();
+    void RenderSheet();
+    bool SheetCanShow() const;
+    bool CurrentMonthShown() const;
+    void UpdateMinimumSize();
+    void KeepProportionAfterResize();
+
+    AppState& state_;
+    const wd::Clock& clock_;
+    Dialogs& dialogs_;
+    TBladerTool* navigator_ = nullptr;
+    TPrnDlg* printDialog_ = nullptr;
+
+    QWidget* sheetView_ = nullptr;
+    QImage cache_;               // the rendered sheet the paint event copies
+    bool cacheDirty_ = true;
+    int framePenWidth_ = 1;      // the pen the last sheet left, for today's frame
+    bool frameDrawn_ = false;    // the clock has drawn today's frame since the last sheet
+    int renderCount_ = 0;
+    QRect lastPaintRect_;
+    bool firstShow_ = true;
+
+    // Where the window system offers no drag rectangle: the proportion after a resize settles.
+    QTimer* settleTimer_ = nullptr;
+    QSize adjustedFrom_;
+};
+
+} // namespace wd

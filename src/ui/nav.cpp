@@ -1,0 +1,297 @@
+#include "nav.h"
+
+#include "logic/app_state.h"
+#include "kal.h"
+#include "logic/kal_logic.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QTimer>
+#include <qdrawutil.h>
+
+#include <chrono>
+
+namespace wd {
+
+namespace {
+
+constexpr int kButtonSize = 19;
+constexpr int kClientSize = 60;
+constexpr int kSlowInterval = 200;
+constexpr int kFastInterval = 75;
+constexpr int kStepsBeforeFast = 5;
+
+int g_toolTipDelay = 500;
+
+// Qt asks the widget's style how long the mouse must rest before a tooltip shows.
+class ToolTipDelayStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
+            return TBladerTool::ToolTipDelay();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+QImage NavGlyph(SpeedButton::Glyph glyph)
+{
+    QImage img(16, 16, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb grey = qRgb(128, 128, 128);
+    auto hline = [&](int x1, int x2, int y, QRgb c) {
+        for (int x = x1; x <= x2; ++x)
+            img.setPixel(x, y, c);
+    };
+    auto vline = [&](int x, int y1, int y2, QRgb c) {
+        for (int y = y1; y <= y2; ++y)
+            img.setPixel(x, y, c);
+    };
+    // The square: black frame from 2 to 13.
+    hline(2, 13, 2, black);
+    hline(2, 13, 13, black);
+    vline(2, 2, 13, black);
+    vline(13, 2, 13, black);
+    if (glyph == SpeedButton::Glyph::Home) {
+        for (int y = 3; y <= 12; ++y)
+            hline(3, 12, y, black);
+        // A white X, two pixels wide.
+        for (int i = 0; i < 6; ++i) {
+            img.setPixel(5 + i, 5 + i, white);
+            img.setPixel(5 + i, 10 - i, white);
+            if (i < 5) {
+                img.setPixel(6 + i, 5 + i, white);
+                img.setPixel(6 + i, 10 - i, white);
+            }
+        }
+        return img;
+    }
+    // White inner edge at top and left, grey at right and bottom.
+    hline(3, 12, 3, white);
+    vline(3, 3, 12, white);
+    hline(4, 12, 12, grey);
+    vline(12, 4, 12, grey);
+    // A black triangle, four rows deep, in the middle of the square.
+    for (int k = 0; k < 4; ++k) {
+        switch (glyph) {
+        case SpeedButton::Glyph::Up: hline(7 - k, 8 + k, 6 + k, black); break;
+        case SpeedButton::Glyph::Down: hline(7 - k, 8 + k, 9 - k, black); break;
+        case SpeedButton::Glyph::Left: vline(6 + k, 7 - k, 8 + k, black); break;
+        case SpeedButton::Glyph::Right: vline(9 - k, 7 - k, 8 + k, black); break;
+        case SpeedButton::Glyph::Home: break;
+        }
+    }
+    return img;
+}
+
+SpeedButton::SpeedButton(Glyph glyph, const QString& toolTip, QWidget* parent)
+    : QWidget(parent), glyph_(glyph), image_(NavGlyph(glyph))
+{
+    setFixedSize(kButtonSize, kButtonSize);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(toolTip);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void SpeedButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    qDrawWinButton(&p, rect(), palette(), leftDown_, &palette().brush(QPalette::Button));
+    const int offset = (width() - image_.width()) / 2 + (leftDown_ ? 1 : 0);
+    p.drawImage(QPoint(offset, offset), image_);
+}
+
+void SpeedButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        leftDown_ = true;
+        update();
+    }
+    emit mouseDown(event->button());
+}
+
+void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The press grabbed the mouse, so a release away from the button still arrives here.
+    bool click = false;
+    if (event->button() == Qt::LeftButton) {
+        click = leftDown_ && rect().contains(event->position().toPoint());
+        leftDown_ = false;
+        update();
+    }
+    emit mouseUp(event->button());
+    if (click)
+        emit clicked();
+}
+
+TBladerTool::TBladerTool(TScherm& scherm)
+    : QWidget(&scherm, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
+      scherm_(scherm), state_(scherm.state())
+{
+    // The buttons' tooltips show also while another window is active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto* tipStyle = new ToolTipDelayStyle;
+    tipStyle->setParent(this);
+    auto button = [this, tipStyle](SpeedButton::Glyph glyph, const QString& tip, int left, int top) {
+        auto* b = new SpeedButton(glyph, tip, this);
+        b->setStyle(tipStyle);
+        b->move(left, top);
+        return b;
+    };
+    UpBtn = button(SpeedButton::Glyph::Up, QStringLiteral("volgende maand"), 21, 2);
+    LeftBtn = button(SpeedButton::Glyph::Left, QStringLiteral("vorig jaar"), 1, 21);
+    DownBtn = button(SpeedButton::Glyph::Down, QStringLiteral("vorige maand"), 21, 40);
+    RightBtn = button(SpeedButton::Glyph::Right, QStringLiteral("volgend jaar"), 40, 21);
+    Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(kSlowInterval);
+    connect(Timer1, &QTimer::timeout, this, &TBladerTool::Timer1Timer);
+    HomeBtn = button(SpeedButton::Glyph::Home, QStringLiteral("vandaag"), 21, 21);
+
+    for (SpeedButton* b : {UpBtn, LeftBtn, DownBtn, RightBtn}) {
+        connect(b, &SpeedButton::mouseDown, this, [this, b](Qt::MouseButton m) { BtnMouseDown(b, m); });
+        connect(b, &SpeedButton::mouseUp, this, [this, b](Qt::MouseButton m) { BtnMouseUp(b, m); });
+    }
+    connect(HomeBtn, &SpeedButton::clicked, this, [this] { HomeBtnClick(HomeBtn); });
+
+    FormCreate();
+    scherm.setNavigator(this);
+}
+
+void TBladerTool::FormCreate()
+{
+    setFixedSize(kClientSize, kClientSize);
+    setWindowTitle(QString());
+    RepeatCount = 0;
+}
+
+int TBladerTool::ToolTipDelay()
+{
+    return g_toolTipDelay;
+}
+
+void TBladerTool::FormActivate()
+{
+    g_toolTipDelay = 100;
+}
+
+void TBladerTool::FormDeactivate()
+{
+    g_toolTipDelay = 500;
+}
+
+void TBladerTool::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            FormActivate();
+        else
+            FormDeactivate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void TBladerTool::Timer1Timer()
+{
+    // A print job owns the view; the timer keeps its state.
+    if (state_.PrintJobInProgress)
+        return;
+    if (ApplyStep(state_.view, state_.flags)) {
+        if (RepeatCount == kStepsBeforeFast)
+            Timer1->setInterval(kFastInterval); // restarts the period from now
+        scherm_.Refresh();
+        ++RepeatCount;
+    } else {
+        ReStartTimer();
+    }
+}
+
+void TBladerTool::StartTimer()
+{
+    Timer1Timer();
+    Timer1->start();
+}
+
+void TBladerTool::ReStartTimer()
+{
+    Timer1->stop();
+    RepeatCount = 0;
+    Timer1->setInterval(kSlowInterval);
+}
+
+void TBladerTool::BtnMouseDown(QObject*, Qt::MouseButton)
+{
+    // Only a button held with the left mouse button steps; any other press clears all four.
+    state_.flags.MonthBack = DownBtn->leftDown();
+    state_.flags.MonthForward = UpBtn->leftDown();
+    state_.flags.YearBack = LeftBtn->leftDown();
+    state_.flags.YearForward = RightBtn->leftDown();
+    StartTimer();
+}
+
+void TBladerTool::BtnMouseUp(QObject*, Qt::MouseButton)
+{
+    ReStartTimer();
+}
+
+void TBladerTool::HomeBtnClick(QObject*)
+{
+    if (state_.PrintJobInProgress)
+        return;
+    const std::chrono::year_month_day today{scherm_.clock().Today()};
+    const auto year = std::uint16_t(int(today.year()));
+    const auto month = std::uint16_t(unsigned(today.month()));
+    if (state_.view.ViewYear == year && state_.view.ViewMonth == month)
+        return;
+    state_.view.ViewYear = year;
+    state_.view.ViewMonth = month;
+    scherm_.Refresh();
+}
+
+void TBladerTool::FormClose()
+{
+    scherm_.miBladeren->setChecked(false);
+    if (scherm_.miNav)
+        scherm_.miNav->setChecked(false);
+}
+
+void TBladerTool::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept(); // hidden, not destroyed: it can be shown again
+}
+
+void TBladerTool::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    std::uint16_t key = VirtualKeyOf(event->key());
+    scherm_.FormKeyDown(this, key, event->modifiers());
+}
+
+void TBladerTool::keyReleaseEvent(QKeyEvent* event)
+{
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    std::uint16_t key = VirtualKeyOf(event->key());
+    scherm_.FormKeyUp(this, key, event->modifiers());
+}
+
+} // namespace wd

@@ -1,0 +1,280 @@
+// The main window's rules without a window: view range, steps, proportion, year answer, texts.
+#include "logic/kal_logic.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+
+namespace wd {
+namespace {
+
+using namespace std::chrono;
+
+ViewState View(int year, unsigned month)
+{
+    ViewState v;
+    v.ViewYear = std::uint16_t(year);
+    v.ViewMonth = std::uint16_t(month);
+    return v;
+}
+
+TEST(ClampView, KeepsFebruary0001ToNovember9999)
+{
+    struct Case {
+        int year;
+        unsigned month;
+        int wantYear;
+        unsigned wantMonth;
+    } cases[] = {
+        {1, 1, 1, 2},        {1, 2, 1, 2},        {0, 5, 1, 5},       {0, 1, 1, 2},      {10000, 3, 9999, 3},
+        {10000, 12, 9999, 11}, {9999, 12, 9999, 11}, {9999, 11, 9999, 11}, {65535, 6, 9999, 6}, {2026, 12, 2026, 12},
+    };
+    for (const auto& c : cases) {
+        ViewState v = View(c.year, c.month);
+        ClampView(v);
+        EXPECT_EQ(v.ViewYear, c.wantYear) << c.year << "-" << c.month;
+        EXPECT_EQ(v.ViewMonth, c.wantMonth) << c.year << "-" << c.month;
+    }
+}
+
+// Stepping a month at a time, with the clamp after every step as the refresh does, walks
+// the whole range in calendar order and stops at each end.
+TEST(ApplyStep, MonthStepsWalkTheWholeRangeLikeTheCalendar)
+{
+    StepFlags forward;
+    forward.MonthForward = true;
+    ViewState v = View(1, 2);
+    year_month expected = year{1} / February;
+    int steps = 0;
+    while (!(v.ViewYear == 9999 && v.ViewMonth == 11)) {
+        ASSERT_TRUE(ApplyStep(v, forward));
+        ClampView(v);
+        expected += months{1};
+        ASSERT_EQ(v.ViewYear, int(expected.year()));
+        ASSERT_EQ(v.ViewMonth, unsigned(expected.month()));
+        ++steps;
+    }
+    EXPECT_EQ(steps, 9998 * 12 + 9);
+    ApplyStep(v, forward);
+    ClampView(v);
+    EXPECT_EQ(v.ViewYear, 9999);
+    EXPECT_EQ(v.ViewMonth, 11);
+
+    StepFlags back;
+    back.MonthBack = true;
+    while (!(v.ViewYear == 1 && v.ViewMonth == 2)) {
+        ApplyStep(v, back);
+        ClampView(v);
+        expected -= months{1};
+        ASSERT_EQ(v.ViewYear, int(expected.year()));
+        ASSERT_EQ(v.ViewMonth, unsigned(expected.month()));
+    }
+    ApplyStep(v, back);
+    ClampView(v);
+    EXPECT_EQ(v.ViewYear, 1);
+    EXPECT_EQ(v.ViewMonth, 2);
+}
+
+TEST(ApplyStep, YearStepsKeepTheMonthAndNoFlagDoesNothing)
+{
+    StepFlags f;
+    ViewState v = View(2024, 7);
+    EXPECT_FALSE(ApplyStep(v, f));
+    EXPECT_EQ(v.ViewYear, 2024);
+    EXPECT_EQ(v.ViewMonth, 7);
+    f.YearForward = true;
+    EXPECT_TRUE(ApplyStep(v, f));
+    EXPECT_EQ(v.ViewYear, 2025);
+    EXPECT_EQ(v.ViewMonth, 7);
+    f = {};
+    f.YearBack = true;
+    v = View(1, 3);
+    ApplyStep(v, f);
+    ClampView(v);
+    EXPECT_EQ(v.ViewYear, 1);
+    EXPECT_EQ(v.ViewMonth, 3);
+}
+
+TEST(KeepProportion, ExamplesAndEveryEdge)
+{
+    const int a = 38;
+    // Right edge to width 800: 600 + 38 high.
+    Rect r = KeepProportion({100, 50, 900, 400}, int(SizingEdge::Right), a);
+    EXPECT_EQ(r, (Rect{100, 50, 900, 688}));
+    EXPECT_EQ(r.Bottom - r.Top, 638);
+    // Bottom edge to height 638: 2552 div 3 = 850, minus 38.
+    r = KeepProportion({100, 50, 400, 688}, int(SizingEdge::Bottom), a);
+    EXPECT_EQ(r, (Rect{100, 50, 912, 688}));
+    EXPECT_EQ(r.Right - r.Left, 812);
+
+    // W = 801, H = 601: truncating divisions 600 and 801.
+    const Rect p{10, 20, 811, 621};
+    struct Case {
+        SizingEdge edge;
+        Rect want;
+    } cases[] = {
+        {SizingEdge::Left, {10, 621 - 600 - a, 811, 621}},
+        {SizingEdge::TopRight, {10, 621 - 600 - a, 811, 621}},
+        {SizingEdge::Right, {10, 20, 811, 20 + 600 + a}},
+        {SizingEdge::BottomLeft, {10, 20, 811, 20 + 600 + a}},
+        {SizingEdge::Top, {811 - 801 + a, 20, 811, 621}},
+        {SizingEdge::TopLeft, {811 - 801 + a, 20, 811, 621}},
+        {SizingEdge::Bottom, {10, 20, 10 + 801 - a, 621}},
+        {SizingEdge::BottomRight, {10, 20, 10 + 801 - a, 621}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeepProportion(p, int(c.edge), a), c.want) << int(c.edge);
+    EXPECT_EQ(KeepProportion(p, 0, a), p);
+    EXPECT_EQ(KeepProportion(p, 9, a), p);
+}
+
+struct ParseCase {
+    const char16_t* text;
+    std::int32_t want;
+};
+
+const ParseCase kParseCases[] = {
+    {u"", 0},
+    {u"2024", 2024},
+    {u" 2024", 2024},
+    {u"   7", 7},
+    {u"2024 ", 0},
+    {u"+2024", 2024},
+    {u"-5", -5},
+    {u"0010", 10},
+    {u"0", 0},
+    {u"$7D0", 2000},
+    {u"$7d0", 2000},
+    {u"x7D0", 2000},
+    {u"X7d0", 2000},
+    {u"0x7D0", 2000},
+    {u"0X7d0", 2000},
+    {u"-$7D0", -2000},
+    {u"+x10", 16},
+    {u"$-7D0", 0},
+    {u"0x", 0},
+    {u"$", 0},
+    {u"x", 0},
+    {u"-", 0},
+    {u"+", 0},
+    {u"7D0", 0},
+    {u"1e3", 0},
+    {u"2.024", 0},
+    {u"2,024", 0},
+    {u"abc", 0},
+    {u"\u0662\u0660\u0662\u0664", 0}, // Arabic-Indic digits
+    {u"\uFF12\uFF10\uFF12\uFF14", 0}, // full-width digits
+    {u"\t2024", 0},
+    {u"2147483647", INT_MAX},
+    {u"2147483648", 0},
+    {u"-2147483648", INT_MIN},
+    {u"-2147483649", 0},
+    {u"99999999999999999999", 0},
+    {u"$7FFFFFFF", INT_MAX},
+    {u"$80000000", INT_MIN}, // a full 32-bit hexadecimal literal reads as negative
+    {u"$FFFFFFFF", -1},
+    {u"$100000000", 0},
+};
+
+void ExpectParseTable()
+{
+    for (const auto& c : kParseCases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(ParseYearAnswer(text), c.want) << "\"" << text.toStdString() << "\"";
+    }
+}
+
+TEST(ParseYearAnswer, Table)
+{
+    ExpectParseTable();
+}
+
+TEST(ParseYearAnswer, SameUnderADutchLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    ExpectParseTable();
+    QLocale::setDefault(before);
+}
+
+TEST(EvaluateYearAnswer, EmptyInvalidOrAYear)
+{
+    struct Case {
+        const char16_t* text;
+        YearAnswer::Kind kind;
+        int year;
+    } cases[] = {
+        {u"", YearAnswer::Empty, 0},
+        {u"2024", YearAnswer::Valid, 2024},
+        {u"1", YearAnswer::Valid, 1},
+        {u"9999", YearAnswer::Valid, 9999},
+        {u"$7D0", YearAnswer::Valid, 2000},
+        {u"xFFF", YearAnswer::Valid, 4095},
+        {u"+999", YearAnswer::Valid, 999},
+        {u"0010", YearAnswer::Valid, 10},
+        {u"10000", YearAnswer::Invalid, 0}, // five characters
+        {u" 2024", YearAnswer::Invalid, 0}, // the blank counts as a character
+        {u"+2024", YearAnswer::Invalid, 0},
+        {u"0", YearAnswer::Invalid, 0},
+        {u"-5", YearAnswer::Invalid, 0},
+        {u"-$7D", YearAnswer::Invalid, 0},
+        {u"abc", YearAnswer::Invalid, 0},
+        {u" ", YearAnswer::Invalid, 0},
+        {u"\u0662\u0660\u0662\u0664", YearAnswer::Invalid, 0},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        const YearAnswer got = EvaluateYearAnswer(text);
+        EXPECT_EQ(got.kind, c.kind) << text.toStdString();
+        if (c.kind == YearAnswer::Valid) {
+            EXPECT_EQ(got.year, c.year) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(InvalidYearText(QStringLiteral("abc")), QStringLiteral("abc is een ongeldig jaartal"));
+}
+
+TEST(Texts, HelpAndAbout)
+{
+    EXPECT_EQ(HelpText(), QString::fromUtf8("D.m.v. de cursortoetsen bladert\nu door de kalender.\n") + QString(28, u'_') +
+                              QString::fromUtf8("\nomhoog/omlaag\t: maanden\nlinks/rechts\t: jaren\nhome\t\t: huidige maand"));
+    const QStringList lines =
+        AboutText("1.2.3", "Firma", "(c) Firma", "Afdeling", "Tel.", "E-mail").split(u'\n');
+    EXPECT_EQ(lines, (QStringList{" Ontworpen en uitgevoerd door:", "", "      Firma", "", "Afdeling", "Tel.", "E-mail", "",
+                                  "             versie: 1.2.3", "       (c) Firma"}));
+    // Without a version, company or legal notice the lines keep their blanks.
+    const QStringList empty = AboutText({}, {}, {}, "A", "T", "E").split(u'\n');
+    ASSERT_EQ(empty.size(), 10);
+    EXPECT_EQ(empty[2], QString(6, u' '));
+    EXPECT_EQ(empty[8], QString(13, u' '));
+    EXPECT_EQ(empty[9], QString(7, u' '));
+}
+
+TEST(Keys, OnlyTheirOwnKeysStepOrGoHome)
+{
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Up), vk::Up);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Down), vk::Down);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Left), vk::Left);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Right), vk::Right);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Home), vk::Home);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Escape), vk::Escape);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Menu), vk::Apps);
+    // Qt's codes for $ % & ' ( equal the Windows codes of Home and the arrows; they must not step.
+    for (int k = Qt::Key_Space; k <= Qt::Key_AsciiTilde; ++k) {
+        const auto code = VirtualKeyOf(k);
+        EXPECT_TRUE(code < vk::Home || code > vk::Down) << k;
+        EXPECT_NE(code, vk::Escape) << k;
+        EXPECT_NE(code, vk::Apps) << k;
+    }
+    const StepFlags up = FlagsForKey(vk::Up);
+    EXPECT_TRUE(up.MonthForward && !up.MonthBack && !up.YearForward && !up.YearBack);
+    const StepFlags other = FlagsForKey(VirtualKeyOf(Qt::Key_Shift));
+    EXPECT_FALSE(other.MonthForward || other.MonthBack || other.YearForward || other.YearBack);
+    EXPECT_TRUE(FlagsForWheel(-120).MonthForward);
+    EXPECT_TRUE(FlagsForWheel(1).MonthBack);
+    EXPECT_FALSE(FlagsForWheel(-1).MonthBack || FlagsForWheel(-1).YearForward || FlagsForWheel(-1).YearBack);
+}
+
+} // namespace
+} // namespace wd
