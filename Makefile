@@ -12,6 +12,8 @@ PACKAGES += poppler-utils cups-daemon cups-client printer-driver-cups-pdf
 PACKAGES += qt6-translations-l10n
 # The diary: SQLite, and its shell for looking into a diary file.
 PACKAGES += libsqlite3-dev sqlite3
+# The window under a real X server and window manager: its X calls and the tests that drive it.
+PACKAGES += libxcb1-dev libxcb-xkb-dev xvfb openbox xdotool x11-xserver-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -52,7 +54,7 @@ clean:
 	rm -rf $(BUILD_DIR)
 
 # iCalendar export checks, packaging checks, the fuzzers.
-PACKAGES += python3-icalendar desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev imagemagick
+PACKAGES += python3-icalendar libical-dev tzdata desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev imagemagick
 
 .PHONY: package
 # Debian package in $(BUILD_DIR), installable with: apt install ./$(BUILD_DIR)/wendeldag_*.deb

@@ -2,7 +2,7 @@
 // diary against the window without one (a step, and creation to first paint with no file).
 #include "diary/diary_store.h"
 #include "logic/app_state.h"
-#include "ui/clock.h"
+#include "ui/time_source.h"
 #include "ui/diary_view.h"
 #include "ui/dialogs.h"
 #include "ui/kal.h"
@@ -60,7 +60,7 @@ void BM_MonthMarks(benchmark::State& st)
 }
 
 struct Window {
-    wd::ManualClock clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
+    wd::ManualTimeSource clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
     wd::AppState state;
     wd::QtDialogs dialogs;
     std::unique_ptr<wd::TScherm> scherm;

@@ -1,7 +1,7 @@
 // The main window: creation to first paint, one step at full-HD size, one blink tick.
 #include "sheet/sheet.h"
 #include "logic/app_state.h"
-#include "ui/clock.h"
+#include "ui/time_source.h"
 #include "ui/dialogs.h"
 #include "ui/kal.h"
 #include "ui/nav.h"
@@ -16,7 +16,7 @@
 namespace {
 
 struct Window {
-    wd::ManualClock clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
+    wd::ManualTimeSource clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
     wd::AppState state;
     wd::QtDialogs dialogs;
     std::unique_ptr<wd::TScherm> scherm;

@@ -2,7 +2,7 @@
 // print dialog and the navigator, in that order, and runs until the main window closes.
 #include "ui/afdr.h"
 #include "logic/app_state.h"
-#include "ui/clock.h"
+#include "ui/time_source.h"
 #include "ui/dialogs.h"
 #include "ui/diary_view.h"
 #include "ui/kal.h"
@@ -19,9 +19,32 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// While Qt looks for a screen: its notes about platform plugins are for developers, and its
+// fatal "no Qt platform plugin could be initialized" would abort with a core dump. The user
+// reads one line that says what is wrong and the program ends with status 1.
+void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString&)
+{
+    if (type != QtFatalMsg)
+        return;
+    std::fputs("wendeldag: de kalender kan geen venster openen: er is geen bruikbaar beeldscherm "
+               "(DISPLAY of WAYLAND_DISPLAY ontbreekt of werkt niet)\n",
+               stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
     // The title (wd::ApplicationTitle) is set on the main window itself: as the application's
     // display name Qt would add it to the caption of every dialog ("Info", "Fout").
     QApplication::setApplicationName(QStringLiteral("wendeldag"));
@@ -43,7 +66,7 @@ int main(int argc, char** argv)
 
     wd::AppState state;
     state.texts = wd::SheetTextsFromLocale(QLocale(), wd::build::CreditText);
-    wd::SystemClock clock;
+    wd::SystemTimeSource clock;
     wd::QtDialogs dialogs;
 
     wd::TScherm scherm(state, clock, dialogs);

@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace wd {
 
@@ -145,25 +146,80 @@ bool SingleInstance::EnsurePrivateFolder(const QString& path)
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
+namespace {
+
+// The environment's folder, or `fallback` under the home folder when it is unset or relative
+// (the XDG base directory rules).
+QString XdgFolder(const char* variable, const QString& home, const char* fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return home + QLatin1Char('/') + QLatin1String(fallback);
+}
+
+// Makes `folder` and the folders between `home` and it (`home` itself included), each owned
+// by this user, writable by nobody else (the user's own group aside) and never a link; false
+// when one of them is not like that. Otherwise another user who may write one of them could move the private folder
+// aside and put a folder of their own in its place between our check and our use.
+bool OwnPathFrom(const QString& home, const QString& folder)
+{
+    if (home.isEmpty() || !QDir::isAbsolutePath(home) || !folder.startsWith(home + QLatin1Char('/')))
+        return false;
+    QString path = home;
+    const QStringList parts = folder.mid(home.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = -1; i < parts.size(); ++i) {
+        if (i >= 0)
+            path += QLatin1Char('/') + parts[i];
+        const QByteArray native = QFile::encodeName(path);
+        if (i >= 0 && ::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            return false;
+        if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && st.st_gid != ::getegid()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool SingleInstance::choosePaths()
 {
-    const QString key = KeyFor(title_);
-    QStringList candidates;
-    candidates << (runtimeDir_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-                                         : runtimeDir_);
-    // A private folder of our own in the temporary directory when the runtime location is unusable.
-    candidates << QDir(QDir::tempPath()).filePath(QStringLiteral("wendeldag-%1").arg(::geteuid()));
-    for (const QString& candidate : candidates) {
-        if (candidate.isEmpty())
-            continue;
-        const QString folder = QDir::cleanPath(candidate);
-        const QString socketPath = folder + u'/' + key;
+    struct Candidate {
+        QString folder;
+        QString key;
+        QString checkFrom; // the folder from which every step down must be this user's alone
+    };
+    std::vector<Candidate> candidates;
+    // The runtime folder is made by the system for this user alone and is local to this machine.
+    const QString runtime = runtimeDir_.isEmpty() ? qEnvironmentVariable("XDG_RUNTIME_DIR") : runtimeDir_;
+    if (!runtime.isEmpty())
+        candidates.push_back({QDir::cleanPath(runtime), KeyFor(title_)});
+    // Without one, a folder under the user's home, which no other user can make first (a folder
+    // in the shared temporary directory can be). A home may be shared by several machines;
+    // the machine's name in the key keeps their calendars apart, as a lock held on another
+    // machine cannot be asked to come forward.
+    const QString home = QDir::cleanPath(qEnvironmentVariable("HOME"));
+    const QString hostKey = KeyFor(title_ + QLatin1Char('@') + QSysInfo::machineHostName());
+    const QString state = XdgFolder("XDG_STATE_HOME", home, ".local/state");
+    const QString cache = XdgFolder("XDG_CACHE_HOME", home, ".cache");
+    if (QDir::isAbsolutePath(home) && home != u"/")
+        for (const QString& base : {state, cache})
+            candidates.push_back({base + QStringLiteral("/wendeldag"), hostKey,
+                                  base.startsWith(home + u'/') ? home : base});
+
+    for (const Candidate& c : candidates) {
+        const QString socketPath = c.folder + u'/' + c.key;
         // A socket address has room for sizeof(sun_path) - 1 bytes of path.
         if (QFile::encodeName(socketPath).size() >= static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)))
             continue;
-        if (!EnsurePrivateFolder(folder))
+        if (!c.checkFrom.isEmpty() && !OwnPathFrom(c.checkFrom, c.folder))
             continue;
-        folder_ = folder;
+        if (!EnsurePrivateFolder(c.folder))
+            continue;
+        folder_ = c.folder;
         socketPath_ = socketPath;
         lockPath_ = socketPath + QStringLiteral(".lock");
         return true;

@@ -1,5 +1,6 @@
 // One calendar per user: the first start owns a lock file and a local socket in
-// the user's private runtime folder; a later start asks it to come forward and ends.
+// the user's private runtime folder (without one, a private folder under the user's home);
+// a later start asks it to come forward and ends.
 #pragma once
 
 #include <QByteArray>
@@ -42,8 +43,9 @@ public:
     static const QByteArray kActivateRequest;
     static const QByteArray kActivateAnswer;
 
-    // `title` names the program exactly (case counts). `runtimeDir` empty: the user's
-    // runtime location; a folder that is not private to the user is never used.
+    // `title` names the program exactly (case counts). `runtimeDir` empty: $XDG_RUNTIME_DIR.
+    // A folder that is not private to the user is never used; then the guard lives in
+    // $XDG_STATE_HOME/wendeldag or $XDG_CACHE_HOME/wendeldag (~/.local/state, ~/.cache).
     explicit SingleInstance(QString title, QString runtimeDir = {}, QObject* parent = nullptr);
     explicit SingleInstance(QString title, QString runtimeDir, Timing timing, QObject* parent = nullptr);
     ~SingleInstance() override;

@@ -48,4 +48,15 @@ std::optional<Size> ParseSize(const QString& text)
     return Size{w, h};
 }
 
+std::optional<int> ParseInteger(const QString& text, int min, int max)
+{
+    // Ten digits reach past any int; a leading zero would read "08" as a different number.
+    if (text.isEmpty() || text.size() > 9 || (text.size() > 1 && text[0] == u'0'))
+        return std::nullopt;
+    const int v = Digits(text, 0, text.size());
+    if (v < 0 || v < min || v > max)
+        return std::nullopt;
+    return v;
+}
+
 } // namespace wd::cli

@@ -24,4 +24,7 @@ struct Size {
 // "WxH" with decimal digits, each from 1 to 16384.
 std::optional<Size> ParseSize(const QString& text);
 
+// A whole number from min to max in plain decimal digits: no sign, blank or leading zero.
+std::optional<int> ParseInteger(const QString& text, int min, int max);
+
 } // namespace wd::cli

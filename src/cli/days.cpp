@@ -1,10 +1,11 @@
 // wendeldag-cli days FROM TO: one CSV line per date with weekday, week, label and the three teams.
-#include "args.h"
+#include "command_line.h"
 #include "commands.h"
 #include "rules/calendar.h"
+#include "output/safe_file.h"
 #include "rules/roster.h"
 
-#include <QCommandLineParser>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -28,38 +29,45 @@ std::string_view TeamName(Colour c)
     return t ? t->name : std::string_view{};
 }
 
+int StdoutFailed()
+{
+    output::Failure failure;
+    failure.error = errno;
+    failure.path = "-";
+    return Failed(QString::fromStdString(output::DescribeFailure(failure)));
+}
+
 } // namespace
 
 int Days(const QStringList& args)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Schrijft voor elke datum van VAN tot en met TOT een CSV-regel:\n"
-        "date,weekday,week,label,morning,afternoon,night\n"
-        "weekday 1 (zondag) t/m 7 (zaterdag); de drie ploegen van ochtend-, middag- en nachtdienst.");
-    parser.addHelpOption();
-    parser.addPositionalArgument("VAN", "eerste datum, JJJJ-MM-DD (0001-01-01 t/m 9999-12-31)");
-    parser.addPositionalArgument("TOT", "laatste datum, JJJJ-MM-DD");
-    if (!parser.parse(args))
-        return Fail(parser.errorText());
-    if (parser.isSet("help")) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    const QStringList pos = parser.positionalArguments();
+    CommandLine cl(QStringLiteral("days"), QStringLiteral("VAN TOT"),
+                   QStringLiteral("Schrijft voor elke datum van VAN tot en met TOT een CSV-regel naar de "
+                                  "standaarduitvoer:\ndate,weekday,week,label,morning,afternoon,night\nweekday 1 "
+                                  "(zondag) t/m 7 (zaterdag); de drie ploegen van ochtend-, middag- en nachtdienst."));
+    cl.AddOperand(QStringLiteral("VAN"), QStringLiteral("eerste datum, JJJJ-MM-DD (0001-01-01 t/m 9999-12-31)"));
+    cl.AddOperand(QStringLiteral("TOT"), QStringLiteral("laatste datum, JJJJ-MM-DD"));
+    if (const auto done = cl.Parse(args))
+        return *done;
+
+    // Check.
+    const QStringList& pos = cl.Operands();
     if (pos.size() < 2)
-        return Fail(QStringLiteral("days verwacht twee datums: VAN en TOT (JJJJ-MM-DD)"));
+        return BadArguments(QStringLiteral("days verwacht twee datums: VAN en TOT (JJJJ-MM-DD)"));
     if (pos.size() > 2)
-        return Fail(QStringLiteral("days verwacht precies twee datums, niet %1").arg(pos.size()));
+        return BadArguments(QStringLiteral("days verwacht precies twee datums, niet %1").arg(pos.size()));
     const auto from = ParseDate(pos[0]);
     if (!from)
-        return Fail(QStringLiteral("ongeldige datum '%1' (verwacht JJJJ-MM-DD tussen 0001-01-01 en 9999-12-31)").arg(pos[0]));
+        return BadArguments(QStringLiteral("ongeldige datum %1 (verwacht JJJJ-MM-DD tussen 0001-01-01 en 9999-12-31)")
+                                .arg(Quoted(pos[0])));
     const auto to = ParseDate(pos[1]);
     if (!to)
-        return Fail(QStringLiteral("ongeldige datum '%1' (verwacht JJJJ-MM-DD tussen 0001-01-01 en 9999-12-31)").arg(pos[1]));
+        return BadArguments(QStringLiteral("ongeldige datum %1 (verwacht JJJJ-MM-DD tussen 0001-01-01 en 9999-12-31)")
+                                .arg(Quoted(pos[1])));
     if (*from > *to)
-        return Fail(QStringLiteral("VAN (%1) ligt na TOT (%2)").arg(pos[0], pos[1]));
+        return BadArguments(QStringLiteral("VAN (%1) ligt na TOT (%2)").arg(pos[0], pos[1]));
 
+    // Run and write: line by line, so the whole range never sits in memory.
     std::string out;
     out.reserve(1 << 20);
     out += "date,weekday,week,label,morning,afternoon,night\n";
@@ -89,13 +97,13 @@ int Days(const QStringList& args)
         out += '\n';
         if (out.size() > (1 << 20) - 128) {
             if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
-                return Fail(QStringLiteral("schrijven naar de standaarduitvoer mislukt"));
+                return StdoutFailed();
             out.clear();
         }
     }
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
-        return Fail(QStringLiteral("schrijven naar de standaarduitvoer mislukt"));
-    return 0;
+        return StdoutFailed();
+    return kExitOk;
 }
 
 } // namespace wd::cli

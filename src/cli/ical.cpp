@@ -1,5 +1,6 @@
 #include "ical.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace wd::cli::ical {
@@ -69,17 +70,29 @@ void AppendDate(std::string& out, year_month_day ymd)
     AppendNumber(out, unsigned(ymd.day()), 2);
 }
 
-// YYYYMMDDTHHMMSS of a floating time.
-std::string FloatingDateTime(LocalMinutes t)
+// YYYYMMDDTHHMMSS of a wall-clock time.
+std::string LocalDateTime(local_seconds t)
 {
     const local_days day = floor<days>(t);
-    const hh_mm_ss<minutes> time{t - day};
+    const hh_mm_ss<seconds> time{t - day};
     std::string out;
     AppendDate(out, year_month_day{day});
     out += 'T';
     AppendNumber(out, time.hours().count(), 2);
     AppendNumber(out, time.minutes().count(), 2);
-    out += "00";
+    AppendNumber(out, time.seconds().count(), 2);
+    return out;
+}
+
+// A UTC-OFFSET value: +HHMM, with seconds only when there are any (local mean times).
+std::string UtcOffset(seconds offset)
+{
+    std::string out(1, offset < seconds{0} ? '-' : '+');
+    const hh_mm_ss<seconds> v{offset < seconds{0} ? -offset : offset};
+    AppendNumber(out, v.hours().count(), 2);
+    AppendNumber(out, v.minutes().count(), 2);
+    if (v.seconds().count() != 0)
+        AppendNumber(out, v.seconds().count(), 2);
     return out;
 }
 
@@ -97,19 +110,24 @@ std::string UtcDateTime(sys_seconds t)
     return out;
 }
 
-// A DURATION value such as PT8H or PT7H30M.
-std::string Duration(minutes length)
+// A DURATION value such as PT8H, PT7H30M or PT0M.
+std::string Duration(seconds length)
 {
     std::string out = "PT";
     const auto h = duration_cast<hours>(length);
+    const auto m = duration_cast<minutes>(length - h);
+    const seconds s = length - h - m;
     if (h.count() > 0) {
         AppendNumber(out, h.count(), 1);
         out += 'H';
     }
-    const minutes rest = length - h;
-    if (rest.count() > 0 || h.count() == 0) {
-        AppendNumber(out, rest.count(), 1);
+    if (m.count() > 0 || length == seconds{0}) {
+        AppendNumber(out, m.count(), 1);
         out += 'M';
+    }
+    if (s.count() > 0) {
+        AppendNumber(out, s.count(), 1);
+        out += 'S';
     }
     return out;
 }
@@ -120,6 +138,18 @@ void Line(std::string& out, std::string_view name, std::string_view value)
     line += ':';
     line += value;
     out += FoldLine(line);
+}
+
+// A parameter value: quoted when it holds a character that would end it; a zone name never
+// holds a double quote or a control character.
+std::string ParamValue(std::string_view v)
+{
+    if (v.find_first_of(";:,") == std::string_view::npos)
+        return std::string(v);
+    std::string out = "\"";
+    out += v;
+    out += '"';
+    return out;
 }
 
 void TextLine(std::string& out, std::string_view name, std::string_view text) { Line(out, name, EscapeText(text)); }
@@ -196,17 +226,55 @@ std::string FoldLine(std::string_view line)
     }
 }
 
+namespace {
+
+// The zone's observances: the offset in force when the zone's facts begin, then one per change.
+// Each DTSTART is the wall-clock time, in the offset before it, at which the change happens.
+void WriteZone(std::string& out, const ZoneFacts& zone)
+{
+    const auto observance = [&](local_seconds start, const ZoneOffset& from, const ZoneOffset& to) {
+        if (!Representable(year_month_day{floor<days>(start)}))
+            return;
+        const char* kind = to.daylight ? "DAYLIGHT" : "STANDARD";
+        Line(out, "BEGIN", kind);
+        Line(out, "DTSTART", LocalDateTime(start));
+        Line(out, "TZOFFSETFROM", UtcOffset(from.offset));
+        Line(out, "TZOFFSETTO", UtcOffset(to.offset));
+        if (!to.abbreviation.empty())
+            TextLine(out, "TZNAME", to.abbreviation);
+        Line(out, "END", kind);
+    };
+    Line(out, "BEGIN", "VTIMEZONE");
+    TextLine(out, "TZID", zone.name);
+    const local_seconds first = local_seconds{zone.from.time_since_epoch()} + zone.initial.offset;
+    // The facts start a day before the first year; in year 1 that day has no four-digit year.
+    observance(std::max(first, local_seconds{local_days{year{1} / 1 / 1}}), zone.initial, zone.initial);
+    for (const ZoneTransition& tr : zone.transitions)
+        observance(local_seconds{tr.at.time_since_epoch()} + tr.before.offset, tr.before, tr.after);
+    Line(out, "END", "VTIMEZONE");
+}
+
+} // namespace
+
 std::string Write(const Calendar& calendar, sys_seconds stamp)
 {
     std::string out;
-    out.reserve(256 + calendar.events.size() * 240);
+    out.reserve(256 + calendar.events.size() * (calendar.alarm ? 330 : 240));
     Line(out, "BEGIN", "VCALENDAR");
     Line(out, "VERSION", "2.0");
     TextLine(out, "PRODID", calendar.prodid);
     Line(out, "CALSCALE", "GREGORIAN");
-    Line(out, "METHOD", "PUBLISH");
+    // No METHOD: a published iTIP message would need an ORGANIZER, and a file to import is none.
     if (!calendar.name.empty())
         TextLine(out, "X-WR-CALNAME", calendar.name);
+    const ZoneFacts* zone = calendar.zone;
+    if (zone)
+        WriteZone(out, *zone);
+    std::string timeName;
+    if (zone) {
+        timeName = ";TZID=";
+        timeName += ParamValue(zone->name);
+    }
     const std::string dtstamp = UtcDateTime(stamp);
     for (const Event& e : calendar.events) {
         const year_month_day startDay{floor<days>(e.start)};
@@ -215,15 +283,26 @@ std::string Write(const Calendar& calendar, sys_seconds stamp)
         Line(out, "BEGIN", "VEVENT");
         TextLine(out, "UID", e.uid);
         Line(out, "DTSTAMP", dtstamp);
-        Line(out, "DTSTART", FloatingDateTime(e.start));
+        Line(out, "DTSTART" + timeName, LocalDateTime(e.start));
         // A night shift on 31 December 9999 ends in a year that has no four-digit form.
         if (Representable(year_month_day{floor<days>(e.end)}))
-            Line(out, "DTEND", FloatingDateTime(e.end));
+            Line(out, "DTEND" + timeName, LocalDateTime(e.end));
         else
-            Line(out, "DURATION", Duration(e.end - e.start));
+            Line(out, "DURATION", Duration(zone ? RealLength(*zone, e.start, e.end) : seconds{e.end - e.start}));
         TextLine(out, "SUMMARY", e.summary);
         if (!e.description.empty())
             TextLine(out, "DESCRIPTION", e.description);
+        if (calendar.alarm) {
+            Line(out, "BEGIN", "VALARM");
+            Line(out, "ACTION", "DISPLAY");
+            std::string trigger;
+            if (*calendar.alarm > minutes{0})
+                trigger = "-"; // before the start
+            trigger += Duration(*calendar.alarm);
+            Line(out, "TRIGGER", trigger);
+            TextLine(out, "DESCRIPTION", e.summary);
+            Line(out, "END", "VALARM");
+        }
         Line(out, "END", "VEVENT");
     }
     Line(out, "END", "VCALENDAR");

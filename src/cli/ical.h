@@ -1,15 +1,18 @@
 #pragma once
 // A small iCalendar (RFC 5545) writer for the shift export. Pure functions: no Qt, no clock,
 // no files.
+#include "rules/zone.h"
+
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace wd::cli::ical {
 
-// Wall-clock time without a zone ("floating" in iCalendar): a shift starts at 06:00 wherever
-// the worker is, summer time or not.
+// Wall-clock time: in the calendar's zone, or without one ("floating" in iCalendar), when a
+// shift starts at 06:00 wherever the worker is.
 using LocalMinutes = std::chrono::local_time<std::chrono::minutes>;
 
 struct Event {
@@ -24,6 +27,11 @@ struct Calendar {
     std::string prodid;
     std::string name; // X-WR-CALNAME, left out when empty
     std::vector<Event> events;
+    // The zone of the events' times, written as a VTIMEZONE with every change of offset it
+    // holds; none: floating times.
+    const ZoneFacts* zone = nullptr;
+    // A reminder that long before each event's start; none: no reminders.
+    std::optional<std::chrono::minutes> alarm;
 };
 
 // The whole VCALENDAR as text: CRLF line ends, lines folded at 75 octets. stamp is DTSTAMP.

@@ -1,15 +1,14 @@
 // wendeldag-cli ics: one team's shifts as an iCalendar file, to import the rota into a phone or
 // desktop calendar. Re-importing a newer export updates the events (stable UIDs).
-#include "args.h"
 #include "buildinfo.h"
+#include "command_line.h"
 #include "commands.h"
 #include "ical.h"
 #include "rules/roster.h"
 #include "rules/shift_times.h"
+#include "zone/system_zone.h"
 
-#include <QCommandLineParser>
 #include <QDateTime>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace wd::cli {
@@ -36,82 +35,113 @@ std::string Digits8(Date d)
     return buf;
 }
 
-QString TeamList()
+// --NAME JJJJ-MM-DD, required.
+std::optional<Date> TakeDate(const CommandLine& cl, const QString& name)
 {
-    QStringList names;
-    for (const Team& t : Teams)
-        names << QString::fromUtf8(t.name.data(), qsizetype(t.name.size()));
-    return names.join(", ");
+    const QString text = cl.Value(name);
+    const auto date = ParseDate(text);
+    if (!date)
+        BadArguments(QStringLiteral("ongeldige datum %1 (verwacht JJJJ-MM-DD tussen 0001-01-01 en 9999-12-31)")
+                         .arg(Quoted(text)));
+    return date;
 }
 
 } // namespace
 
 int Ics(const QStringList& args)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Schrijft de diensten van een ploeg van VAN tot en met TOT als iCalendar-bestand (.ics),\n"
-        "om het rooster in de agenda van een telefoon of computer te zetten. Opnieuw importeren\n"
-        "werkt de diensten bij in plaats van ze te verdubbelen.");
-    parser.addHelpOption();
-    const QCommandLineOption teamOpt("team", "de ploeg: rood, wit, geel, groen of blauw", "PLOEG");
-    const QCommandLineOption fromOpt("from", "eerste datum, JJJJ-MM-DD (0001-01-01 t/m 9999-12-31)", "VAN");
-    const QCommandLineOption toOpt("to", "laatste datum, JJJJ-MM-DD; hoogstens tien jaar na VAN", "TOT");
-    const QCommandLineOption timesOpt(
-        "times",
-        "begin- en eindtijd per dienst (standaard O=06:00-14:00,M=14:00-22:00,N=22:00-06:00); "
-        "een eindtijd op of voor de begintijd valt op de volgende dag; niet genoemde diensten "
-        "houden de standaardtijd",
-        "TIJDEN");
-    const QCommandLineOption outOpt(QStringList{"o", "output"}, "het te schrijven .ics-bestand", "BESTAND");
-    parser.addOptions({teamOpt, fromOpt, toOpt, timesOpt, outOpt});
-    if (const auto done = ParseOptions(parser, args))
+    CommandLine cl(QStringLiteral("ics"), QStringLiteral("[opties]"),
+                   QStringLiteral("Schrijft de diensten van een ploeg van VAN tot en met TOT als iCalendar-bestand "
+                                  "(.ics), om het rooster in de agenda van een telefoon of computer te zetten. "
+                                  "Opnieuw importeren werkt de diensten bij in plaats van ze te verdubbelen."));
+    cl.Add({QStringLiteral("team"), QStringLiteral("PLOEG"), QStringLiteral("de ploeg: %1").arg(TeamNames(QStringLiteral(" of ")))});
+    cl.Add({QStringLiteral("from"), QStringLiteral("VAN"), QStringLiteral("eerste datum, JJJJ-MM-DD (0001-01-01 t/m 9999-12-31)")});
+    cl.Add({QStringLiteral("to"), QStringLiteral("TOT"), QStringLiteral("laatste datum, JJJJ-MM-DD; hoogstens tien jaar na VAN")});
+    cl.Add({QStringLiteral("times"), QStringLiteral("TIJDEN"),
+            QStringLiteral("begin- en eindtijd per dienst (standaard O=06:00-14:00,M=14:00-22:00,N=22:00-06:00); "
+                           "een eindtijd op of voor de begintijd valt op de volgende dag; niet genoemde diensten "
+                           "houden de standaardtijd")});
+    cl.Add({QStringLiteral("timezone"), QStringLiteral("ZONE"),
+            QStringLiteral("de tijdzone van de tijden: een IANA-naam zoals Europe/Amsterdam (standaard) of America/Curacao; "
+                           "de tijden zijn de tijden op de klok in die zone, zodat een nachtdienst bij de overgang naar "
+                           "zomertijd 7 uur en bij die naar wintertijd 9 uur duurt; floating schrijft tijden zonder zone, "
+                           "die elke agenda op de eigen klok zet")});
+    cl.Add({QStringLiteral("alarm"), QStringLiteral("MINUTEN"),
+            QStringLiteral("een herinnering zoveel minuten voor elke dienst (0 t/m 10080)")});
+    AddOutput(cl, QStringLiteral("het te schrijven .ics-bestand"));
+    if (const auto done = cl.Parse(args))
         return *done;
-    for (const QCommandLineOption* o : {&teamOpt, &fromOpt, &toOpt, &outOpt})
-        if (!parser.isSet(*o))
-            return Fail(QStringLiteral("ics mist --%1 (zie wendeldag-cli ics --help)").arg(o->names().last()));
+    if (!cl.Operands().isEmpty())
+        return BadArguments(QStringLiteral("ics verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
 
-    const QString teamName = parser.value(teamOpt);
-    const auto team = TeamOfName(teamName.toStdString());
+    // Check.
+    for (const char* name : {"team", "from", "to", "output"})
+        if (!cl.IsSet(QLatin1String(name)))
+            return BadArguments(QStringLiteral("ics mist --%1 (zie wendeldag-cli ics --help)").arg(QLatin1String(name)));
+    const auto team = TakeTeam(cl);
     if (!team)
-        return Fail(QStringLiteral("onbekende ploeg '%1' (kies uit %2)").arg(teamName, TeamList()));
-    const auto from = ParseDate(parser.value(fromOpt));
+        return kExitBadArguments;
+    const auto from = TakeDate(cl, QStringLiteral("from"));
     if (!from)
-        return Fail(QStringLiteral("ongeldige datum '%1' (verwacht JJJJ-MM-DD tussen 0001-01-01 en 9999-12-31)")
-                        .arg(parser.value(fromOpt)));
-    const auto to = ParseDate(parser.value(toOpt));
+        return kExitBadArguments;
+    const auto to = TakeDate(cl, QStringLiteral("to"));
     if (!to)
-        return Fail(QStringLiteral("ongeldige datum '%1' (verwacht JJJJ-MM-DD tussen 0001-01-01 en 9999-12-31)")
-                        .arg(parser.value(toOpt)));
+        return kExitBadArguments;
     if (*to < *from)
-        return Fail(QStringLiteral("TOT (%1) ligt voor VAN (%2)").arg(parser.value(toOpt), parser.value(fromOpt)));
+        return BadArguments(QStringLiteral("TOT (%1) ligt voor VAN (%2)").arg(cl.Value("to"), cl.Value("from")));
     // Ten years from VAN, exclusive; sys_days of 29 February in a common year rolls to 1 March.
     const Date limit = sys_days{year_month_day{*from} + years{10}};
     if (*to >= limit)
-        return Fail(QStringLiteral("de periode %1 t/m %2 is langer dan tien jaar")
-                        .arg(parser.value(fromOpt), parser.value(toOpt)));
+        return BadArguments(QStringLiteral("de periode %1 t/m %2 is langer dan tien jaar").arg(cl.Value("from"), cl.Value("to")));
     ShiftTimes times = DefaultShiftTimes();
-    if (parser.isSet(timesOpt)) {
+    if (cl.IsSet(QStringLiteral("times"))) {
         std::string why;
-        const auto parsed = ParseShiftTimes(parser.value(timesOpt).toStdString(), &why);
+        const auto parsed = ParseShiftTimes(cl.Value(QStringLiteral("times")).toStdString(), &why);
         if (!parsed)
-            return Fail(QStringLiteral("ongeldige tijden '%1': %2").arg(parser.value(timesOpt), QString::fromStdString(why)));
+            return BadArguments(QStringLiteral("ongeldige tijden %1: %2")
+                                    .arg(Quoted(cl.Value(QStringLiteral("times"))), QString::fromStdString(why)));
         times = *parsed;
     }
+    const auto out = TakeOutput(cl);
+    if (!out)
+        return kExitBadArguments;
 
+    std::optional<minutes> alarm;
+    if (cl.IsSet(QStringLiteral("alarm"))) {
+        const auto n = TakeInteger(cl, QStringLiteral("alarm"), 0, 10080, 0);
+        if (!n)
+            return kExitBadArguments;
+        alarm = minutes{*n};
+    }
+    // Every wall-clock time of the range, the last night's end in the next year included.
+    std::optional<ZoneFacts> zone;
+    const QString zoneName = cl.IsSet(QStringLiteral("timezone")) ? cl.Value(QStringLiteral("timezone"))
+                                                                   : QStringLiteral("Europe/Amsterdam");
+    if (zoneName != QLatin1String("floating")) {
+        zone = SystemZone(zoneName.toStdString(), int(year_month_day{*from}.year()), int(year_month_day{*to}.year()) + 1);
+        if (!zone)
+            return BadArguments(QStringLiteral("onbekende tijdzone %1 (verwacht een IANA-naam zoals Europe/Amsterdam, "
+                                               "of floating voor tijden zonder zone)")
+                                    .arg(Quoted(zoneName)));
+    }
+
+    // Run.
+    const Team& chosen = **team;
     ical::Calendar cal;
+    cal.zone = zone ? &*zone : nullptr;
+    cal.alarm = alarm;
     cal.prodid = std::string("-//Wendeldag//wendeldag-cli ") + build::Version + "//NL";
-    cal.name = "Wendeldag ploeg " + std::string(team->name);
-    const std::string description = "Ploeg " + std::string(team->name);
+    cal.name = "Wendeldag ploeg " + std::string(chosen.name);
+    const std::string description = "Ploeg " + std::string(chosen.name);
     for (Date d = *from; d <= *to; d += days{1}) {
         const DayRoster r = RosterForDate(d);
         const Colour shifts[3] = {r.Morning, r.Afternoon, r.Night};
         for (int s = 0; s < 3; ++s) {
-            if (shifts[s] != team->colour)
+            if (shifts[s] != chosen.colour)
                 continue;
             const WallSpan span = ShiftSpan(times, std::size_t(s), local_days{d.time_since_epoch()});
             ical::Event e;
-            e.uid = Digits8(d) + "-" + kShifts[s].letter + "-" + std::string(team->name) + "@wendeldag";
+            e.uid = Digits8(d) + "-" + kShifts[s].letter + "-" + std::string(chosen.name) + "@wendeldag";
             e.summary = kShifts[s].summary;
             e.description = description;
             e.start = span.start;
@@ -122,13 +152,8 @@ int Ics(const QStringList& args)
     const sys_seconds now{seconds{QDateTime::currentSecsSinceEpoch()}};
     const std::string text = ical::Write(cal, now);
 
-    const QString path = parser.value(outOpt);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(QStringLiteral("kan '%1' niet schrijven: %2").arg(path, file.errorString()));
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
-        return Fail(QStringLiteral("kan '%1' niet schrijven: %2").arg(path, file.errorString()));
-    return 0;
+    // Write.
+    return WriteOutput(*out, text);
 }
 
 } // namespace wd::cli

@@ -1,13 +1,12 @@
 // wendeldag-cli: the calendar's rules, sheets and prints from the command line.
-#include "args.h"
+#include "buildinfo.h"
+#include "command_line.h"
 #include "commands.h"
-#include "sheet/sheet.h"
 
-#include <QApplication>
-#include <QCommandLineParser>
-#include <QDate>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -22,14 +21,23 @@ const char* const kUsage =
     "  ics               de diensten van een ploeg als iCalendar-bestand\n"
     "  diary             het eigen dagboek (verlof, ziek, ruil, extra dienst, notitie) als CSV\n"
     "\n"
-    "  wendeldag-cli OPDRACHT --help toont de opties van een opdracht.\n";
+    "  wendeldag-cli OPDRACHT --help toont de opties van een opdracht.\n"
+    "  -o - schrijft de uitvoer naar de standaarduitvoer.\n"
+    "  wendeldag-cli --version toont de versie.\n"
+    "\n"
+    "Afsluitstatus: 0 gelukt, 1 mislukt tijdens het uitvoeren (bijvoorbeeld bij het schrijven),\n"
+    "2 ongeldige argumenten.\n";
 
-// Qt's note about a missing XDG_RUNTIME_DIR would make an error two lines; the CLI needs no runtime dir.
-void QuietMessages(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+// Every failure is told in one Dutch line of our own, so Qt's and libpng's notes (a missing
+// runtime folder, "QPainter::begin(): Returned false", "libpng error") stay off standard error.
+// A fatal one would abort with a core dump; the program ends with the failure status instead.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString&)
 {
-    if (msg.startsWith(QLatin1String("QStandardPaths:")))
+    if (type != QtFatalMsg)
         return;
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
+    std::fprintf(stderr, "wendeldag-cli: de tekenomgeving van Qt kan niet starten\n");
+    std::fflush(stderr);
+    std::_Exit(wd::cli::kExitFailure);
 }
 
 } // namespace
@@ -37,77 +45,39 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& ctx, const QString&
 int main(int argc, char** argv)
 {
     const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (argc < 2 || command == "--help" || command == "-h" || command == "help") {
+    if (argc < 2 || command == u"--help" || command == u"-h" || command == u"help") {
         std::fputs(kUsage, stdout);
-        return 0;
+        return std::fflush(stdout) == 0 ? wd::cli::kExitOk : wd::cli::kExitFailure;
+    }
+    if (command == u"--version") {
+        std::printf("wendeldag-cli %s\n", wd::build::Version);
+        return std::fflush(stdout) == 0 ? wd::cli::kExitOk : wd::cli::kExitFailure;
     }
 
     qInstallMessageHandler(QuietMessages);
-    // Drawing needs a GUI application (fonts, images, printers) but never a screen.
-    const bool draws = command == "render" || command == "print";
-    if (draws && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Drawing needs fonts and images, never a screen: whatever platform the environment names
+    // (an exported xcb over ssh or from cron, wayland without its plugin), draw offscreen.
+    const bool draws = command == u"render" || command == u"print";
+    if (draws)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app;
     if (draws)
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName("wendeldag-cli");
+    QCoreApplication::setApplicationName(QStringLiteral("wendeldag-cli"));
 
-    QStringList args = QCoreApplication::arguments().mid(1); // the subcommand and its arguments
-    if (command == "days")
+    const QStringList args = QCoreApplication::arguments().mid(2); // after the subcommand
+    if (command == u"days")
         return wd::cli::Days(args);
-    if (command == "render")
+    if (command == u"render")
         return wd::cli::Render(args);
-    if (command == "print")
+    if (command == u"print")
         return wd::cli::Print(args);
-    if (command == "ics")
+    if (command == u"ics")
         return wd::cli::Ics(args);
     if (command == "diary")
         return wd::cli::Diary(args);
-    return wd::cli::Fail(QStringLiteral("onbekende opdracht '%1' (zie wendeldag-cli --help)").arg(command));
+    return wd::cli::BadArguments(
+        QStringLiteral("onbekende opdracht %1 (zie wendeldag-cli --help)").arg(wd::cli::Quoted(command)));
 }
-
-namespace wd::cli {
-
-int Fail(const QString& message)
-{
-    std::fprintf(stderr, "wendeldag-cli: %s\n", message.toLocal8Bit().constData());
-    return 2;
-}
-
-std::optional<int> ParseOptions(QCommandLineParser& parser, const QStringList& args)
-{
-    if (!parser.parse(args))
-        return Fail(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return Fail(QStringLiteral("%1 verwacht geen losse argumenten: '%2'")
-                        .arg(args.value(0), parser.positionalArguments().first()));
-    return std::nullopt;
-}
-
-std::optional<int> TakeMonth(const QCommandLineParser& parser, const QCommandLineOption& month, ViewState& view)
-{
-    if (!parser.isSet(month)) {
-        const QDate now = QDate::currentDate();
-        view.ViewYear = std::uint16_t(now.year());
-        view.ViewMonth = std::uint16_t(now.month());
-        return std::nullopt;
-    }
-    const QString text = parser.value(month);
-    const auto ym = ParseYearMonth(text);
-    if (!ym)
-        return Fail(QStringLiteral("ongeldige maand '%1' (verwacht JJJJ-MM)").arg(text));
-    // The grid reaches into the month before and needs the first day of the month after.
-    if ((ym->year == 1 && ym->month < 2) || (ym->year == 9999 && ym->month > 11))
-        return Fail(QStringLiteral("maand '%1' valt buiten 0001-02 t/m 9999-11").arg(text));
-    view.ViewYear = std::uint16_t(ym->year);
-    view.ViewMonth = std::uint16_t(ym->month);
-    return std::nullopt;
-}
-
-} // namespace wd::cli

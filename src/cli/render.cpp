@@ -1,64 +1,30 @@
 // wendeldag-cli render: one month sheet as the main window shows it, written as a PNG image.
-#include "args.h"
+#include "command_line.h"
 #include "commands.h"
-#include "rules/roster.h"
 #include "sheet/sheet.h"
 #include "draw/locale_texts.h"
 #include "draw/qt_canvas.h"
 
-#include <QCommandLineParser>
+#include <QBuffer>
 #include <QDate>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <cmath>
-#include <cstdio>
 
 namespace wd::cli {
 
-int Render(const QStringList& args)
+namespace {
+
+constexpr double kSheetProportion = 222.0 / 150.0;
+// The sheet's text follows its height: much narrower than the sheet, the texts run into each
+// other; much wider, they stay small in wide cells. Both are worth a word, not a refusal.
+constexpr double kProportionTolerance = 1.5;
+
+std::optional<QByteArray> RenderPng(const Size& size, const ViewState& view, const DisplayChoice& display)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Tekent een maandblad zoals het hoofdvenster het toont (zonder logo) en schrijft het als PNG.\n"
-        "Maand- en dagnamen zijn altijd Nederlands, zodat de uitvoer overal dezelfde is.");
-    parser.addHelpOption();
-    const QCommandLineOption monthOpt("month", "de maand, JJJJ-MM (0001-02 t/m 9999-11); standaard de huidige maand",
-                                      "JJJJ-MM");
-    const QCommandLineOption sizeOpt("size", "breedte x hoogte in pixels, elk 1 t/m 16384; standaard 888x600", "BxH",
-                                     "888x600");
-    const QCommandLineOption teamOpt(
-        "team", "toon alleen de dienstletters van deze ploeg (rood, wit, geel, groen, blauw); standaard alle ploegen",
-        "PLOEG");
-    const QCommandLineOption outOpt(QStringList{"o", "output"}, "het PNG-bestand dat geschreven wordt", "BESTAND");
-    parser.addOptions({monthOpt, sizeOpt, teamOpt, outOpt});
-    if (const auto done = ParseOptions(parser, args))
-        return *done;
-
-    ViewState view;
-    if (const auto bad = TakeMonth(parser, monthOpt, view))
-        return *bad;
-
-    const auto size = ParseSize(parser.value(sizeOpt));
-    if (!size)
-        return Fail(QStringLiteral("ongeldige grootte '%1' (verwacht BxH, elk 1 t/m 16384)").arg(parser.value(sizeOpt)));
-
-    DisplayChoice display;
-    if (parser.isSet(teamOpt)) {
-        const auto team = TeamOfName(parser.value(teamOpt).toStdString());
-        if (!team)
-            return Fail(QStringLiteral("onbekende ploeg '%1' (rood, wit, geel, groen of blauw)").arg(parser.value(teamOpt)));
-        display.OneTeam = true;
-        display.ChosenTeam = team->colour;
-    }
-
-    if (!parser.isSet(outOpt) || parser.value(outOpt).isEmpty())
-        return Fail(QStringLiteral("geef het uitvoerbestand op met -o BESTAND.png"));
-    const QString outPath = parser.value(outOpt);
-
-    QImage image(size->width, size->height, QImage::Format_RGB32);
+    QImage image(size.width, size.height, QImage::Format_RGB32);
     if (image.isNull())
-        return Fail(QStringLiteral("geen geheugen voor een afbeelding van %1x%2").arg(size->width).arg(size->height));
+        return std::nullopt;
     // A 96 dpi screen, so the sheet matches the window pixel for pixel.
     const int dotsPerMetre = int(std::lround(96 / 0.0254));
     image.setDotsPerMeterX(dotsPerMetre);
@@ -73,19 +39,69 @@ int Render(const QStringList& args)
         QPainter painter(&image);
         QtCanvas canvas(painter);
         canvas.font = WindowFont();
-        DrawMonthSheet(canvas, size->width, size->height, ctx);
+        DrawMonthSheet(canvas, size.width, size.height, ctx);
     }
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return png;
+}
 
-    QSaveFile file(outPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(QStringLiteral("kan '%1' niet schrijven: %2").arg(outPath, file.errorString()));
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return Fail(QStringLiteral("kan '%1' niet schrijven").arg(outPath));
+} // namespace
+
+int Render(const QStringList& args)
+{
+    CommandLine cl(QStringLiteral("render"), QStringLiteral("[opties]"),
+                   QStringLiteral("Tekent een maandblad zoals het hoofdvenster het toont (zonder logo) en schrijft "
+                                  "het als PNG.\nMaand- en dagnamen zijn altijd Nederlands, zodat de uitvoer overal "
+                                  "dezelfde is."));
+    AddMonth(cl, QStringLiteral("de maand"));
+    cl.Add({QStringLiteral("size"), QStringLiteral("BxH"),
+            QStringLiteral("breedte x hoogte in pixels, elk 1 t/m 16384; standaard 888x600. Het blad heeft de "
+                           "verhouding 222:150; bij een veel andere verhouding volgt een waarschuwing")});
+    AddTeam(cl, QStringLiteral("toon alleen de dienstletters van deze ploeg (%1); standaard alle ploegen"));
+    AddOutput(cl, QStringLiteral("het PNG-bestand dat geschreven wordt"));
+    if (const auto done = cl.Parse(args))
+        return *done;
+    if (!cl.Operands().isEmpty())
+        return BadArguments(QStringLiteral("render verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
+
+    // Check.
+    const auto month = TakeMonth(cl);
+    if (!month)
+        return kExitBadArguments;
+    const QString sizeText = cl.IsSet(QStringLiteral("size")) ? cl.Value(QStringLiteral("size")) : QStringLiteral("888x600");
+    const auto size = ParseSize(sizeText);
+    if (!size)
+        return BadArguments(QStringLiteral("ongeldige grootte %1 (verwacht BxH, elk 1 t/m 16384)").arg(Quoted(sizeText)));
+    const auto team = TakeTeam(cl);
+    if (!team)
+        return kExitBadArguments;
+    const auto out = TakeOutput(cl);
+    if (!out)
+        return kExitBadArguments;
+    const double proportion = double(size->width) / size->height / kSheetProportion;
+    if (proportion > kProportionTolerance || proportion < 1 / kProportionTolerance)
+        Warn(QStringLiteral("%1 wijkt sterk af van de verhouding 222:150 van het blad; de teksten kunnen "
+                            "over elkaar vallen of klein blijven")
+                 .arg(sizeText));
+
+    // Run.
+    ViewState view;
+    view.ViewYear = std::uint16_t(month->year);
+    view.ViewMonth = std::uint16_t(month->month);
+    DisplayChoice display;
+    if (*team) {
+        display.OneTeam = true;
+        display.ChosenTeam = (*team)->colour;
     }
-    if (!file.commit())
-        return Fail(QStringLiteral("kan '%1' niet schrijven: %2").arg(outPath, file.errorString()));
-    return 0;
+    const auto png = RenderPng(*size, view, display);
+    if (!png)
+        return Failed(QStringLiteral("geen geheugen voor een afbeelding van %1x%2").arg(size->width).arg(size->height));
+
+    // Write.
+    return WriteOutput(*out, std::string_view(png->constData(), std::size_t(png->size())));
 }
 
 } // namespace wd::cli

@@ -1,5 +1,9 @@
 #include "kal_logic.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include <QStringList>
 #include <Qt>
 
@@ -72,6 +76,37 @@ Rect KeepProportion(Rect r, int edge, int a)
         break;
     }
     return r;
+}
+
+int DraggedEdge(const Rect& before, const Rect& after, const std::optional<ScreenPoint>& mouse)
+{
+    const bool wider = (after.Right - after.Left) != (before.Right - before.Left);
+    const bool taller = (after.Bottom - after.Top) != (before.Bottom - before.Top);
+    if (!wider && !taller)
+        return 0;
+    bool left = false, right = false, top = false, bottom = false;
+    if (mouse) {
+        // Within a few pixels of the edge: the frame's grip is that wide.
+        constexpr int grip = 8;
+        left = std::abs(mouse->X - after.Left) <= grip;
+        right = !left && std::abs(mouse->X - after.Right) <= grip;
+        top = std::abs(mouse->Y - after.Top) <= grip;
+        bottom = !top && std::abs(mouse->Y - after.Bottom) <= grip;
+    }
+    if (!left && !right && !top && !bottom) {
+        // No mouse on the frame (the keyboard, a script): the sides that moved.
+        left = wider && after.Left != before.Left && after.Right == before.Right;
+        right = wider && !left;
+        top = taller && after.Top != before.Top && after.Bottom == before.Bottom;
+        bottom = taller && !top;
+    }
+    const bool horizontal = left || right;
+    const bool vertical = top || bottom;
+    if (horizontal && vertical)
+        return int(top ? SizingEdge::TopRight : SizingEdge::BottomLeft);
+    if (horizontal)
+        return int(left ? SizingEdge::Left : SizingEdge::Right);
+    return int(top ? SizingEdge::Top : SizingEdge::Bottom);
 }
 
 namespace {
@@ -159,19 +194,13 @@ QString AboutText(const QString& version, const QString& company, const QString&
                   const QString& phone, const QString& email)
 {
     const QString versionPart = version.isEmpty() ? QString() : QStringLiteral("versie: ") + version;
-    return QStringList{
-        QStringLiteral(" Ontworpen en uitgevoerd door:"),
-        QString(),
-        QString(6, u' ') + company,
-        QString(),
-        department,
-        phone,
-        email,
-        QString(),
-        QString(13, u' ') + versionPart,
-        QString(7, u' ') + legal,
-    }
-        .join(u'\n');
+    QStringList lines{QStringLiteral(" Ontworpen en uitgevoerd door:"), QString(), QString(6, u' ') + company, QString()};
+    // The maker's lines are settings of the build; one left empty is left out, not shown blank.
+    for (const QString& line : {department, phone, email})
+        if (!line.isEmpty())
+            lines << line;
+    lines << QString() << QString(13, u' ') + versionPart << QString(7, u' ') + legal;
+    return lines.join(u'\n');
 }
 
 std::uint16_t VirtualKeyOf(int qtKey)

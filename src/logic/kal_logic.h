@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
 
 namespace wd {
 
@@ -38,6 +39,17 @@ enum class SizingEdge : int {
 // An unknown edge value leaves the rectangle as it is.
 Rect KeepProportion(Rect proposed, int edge, int a);
 
+// Where the window system reports only the size a drag left (X11): the edge to keep the
+// proportion for, from the old and the new outer rectangle and, when the mouse held the frame,
+// where it is on the new one (a drag keeps the held edge under the mouse). A corner, or an
+// edge seen together with the other dimension, lets the height follow the width; the top or
+// bottom edge alone lets the width follow. 0 when the size did not change.
+struct ScreenPoint {
+    int X = 0;
+    int Y = 0;
+};
+int DraggedEdge(const Rect& before, const Rect& after, const std::optional<ScreenPoint>& mouse);
+
 // The year answer as a signed 32-bit number; 0 when it does not convert. Leading blanks are
 // skipped, then an optional sign, then decimal digits or `$`, `x` or `0x` (either case) and
 // hexadecimal digits; nothing may follow. Only ASCII digits count, whatever the locale.
@@ -56,7 +68,7 @@ QString InvalidYearText(const QString& answer);
 
 QString HelpText();
 
-// The ten lines of the About box.
+// The lines of the About box: ten, less the maker's lines that are empty.
 QString AboutText(const QString& version, const QString& company, const QString& legal, const QString& department,
                   const QString& phone, const QString& email);
 

@@ -1,10 +1,40 @@
 #include "print_device.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cerrno>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace wd {
+
+namespace {
+
+// The whole content of a memory file.
+std::optional<std::string> ReadAll(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+} // namespace
 
 QtPrintDevice::QtPrintDevice(QPrinter& printer) : printer_(printer) {}
 
@@ -12,6 +42,17 @@ QtPrintDevice::~QtPrintDevice()
 {
     if (painter_.isActive())
         AbortDoc();
+    StopRedirect();
+}
+
+void QtPrintDevice::StopRedirect()
+{
+    if (memory_ < 0)
+        return;
+    ::close(memory_);
+    memory_ = -1;
+    printer_.setOutputFileName(fileName_);
+    fileName_.clear();
 }
 
 bool QtPrintDevice::Printing() const
@@ -21,6 +62,8 @@ bool QtPrintDevice::Printing() const
 
 QString QtPrintDevice::PrinterName() const
 {
+    if (memory_ >= 0)
+        return fileName_;
     if (printer_.outputFormat() == QPrinter::PdfFormat)
         return printer_.outputFileName();
     return printer_.printerName();
@@ -71,12 +114,26 @@ void QtPrintDevice::SetTitle(const QString& title)
 bool QtPrintDevice::BeginDoc()
 {
     error_.clear();
+    fileFailure_.reset();
     if (painter_.isActive())
         return false;
+    const bool toFile = printer_.outputFormat() == QPrinter::PdfFormat && !printer_.outputFileName().isEmpty();
+    if (toFile) {
+        // Qt writes the PDF through a file name and reports no write error; a memory file
+        // cannot fill up a disk, and its bytes go to the real file in one checked step.
+        memory_ = ::memfd_create("wendeldag-pdf", MFD_CLOEXEC);
+        if (memory_ < 0) {
+            error_ = QStringLiteral("geen geheugen voor de PDF");
+            return false;
+        }
+        fileName_ = printer_.outputFileName();
+        printer_.setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(memory_));
+    }
     if (!painter_.begin(&printer_)) {
-        error_ = printer_.outputFormat() == QPrinter::PdfFormat
-            ? QStringLiteral("het bestand %1 kan niet worden geschreven").arg(printer_.outputFileName())
-            : QStringLiteral("de printer is niet bereikbaar");
+        const QString name = PrinterName();
+        StopRedirect();
+        error_ = toFile ? QStringLiteral("het bestand %1 kan niet worden geschreven").arg(name)
+                        : QStringLiteral("de printer is niet bereikbaar");
         return false;
     }
     canvas_ = std::make_unique<QtCanvas>(painter_);
@@ -96,9 +153,27 @@ bool QtPrintDevice::EndDoc()
     if (!painter_.isActive())
         return false;
     const bool ok = painter_.end();
-    if (!ok)
+    if (!ok) {
+        StopRedirect();
         error_ = QStringLiteral("de printer nam de pagina niet aan");
-    return ok;
+        return false;
+    }
+    if (memory_ < 0)
+        return true;
+    const std::optional<std::string> pdf = ReadAll(memory_);
+    const QString name = fileName_;
+    StopRedirect();
+    output::Failure failure;
+    failure.path = QFile::encodeName(name).toStdString();
+    if (!pdf) {
+        failure.error = ENOMEM;
+    } else if (output::WriteFile(failure.path, *pdf, &failure)) {
+        return true;
+    }
+    fileFailure_ = failure;
+    error_ = QStringLiteral("het bestand %1 kan niet worden geschreven: %2")
+                 .arg(name, QString::fromStdString(output::DutchReason(failure)));
+    return false;
 }
 
 void QtPrintDevice::AbortDoc()
@@ -108,6 +183,7 @@ void QtPrintDevice::AbortDoc()
         printer_.abort();
         painter_.end();
     }
+    StopRedirect(); // the painted bytes are dropped with the memory file
 }
 
 bool QtPrintDevice::IsMonochrome(const QPrinter& printer)
@@ -127,7 +203,7 @@ bool QtPrintDevice::IsMonochrome(const QPrinter& printer)
 
 int QtPrintDevice::NumColors() const
 {
-    return IsMonochrome(printer_) ? 2 : (1 << 24);
+    return forceMonochrome_ || IsMonochrome(printer_) ? 2 : (1 << 24);
 }
 
 } // namespace wd

@@ -1,7 +1,12 @@
 #pragma once
 // The job's printer over a QPrinter: the page is painted by a QPainter through a QtCanvas.
+// A printer that writes a PDF file (the setup dialog's "print to file", wendeldag-cli) paints
+// into memory; the file is written as a whole by the safe writer when the document ends, so a
+// full disk or a folder without permission is an error, never a cut-off PDF.
 #include "print_job.h"
 #include "draw/qt_canvas.h"
+
+#include "output/safe_file.h"
 
 #include <QPainter>
 #include <memory>
@@ -31,11 +36,22 @@ public:
     int NumColors() const override;
     QString ErrorText() const override { return error_; }
 
+    // Reports two colours whatever the printer can do, so the job prints team codes.
+    void ForceMonochrome(bool on) { forceMonochrome_ = on; }
+    // Why the PDF file of the last document could not be written, if that was the failure.
+    const std::optional<output::Failure>& FileFailure() const { return fileFailure_; }
+
     // Whether a printer can only print in black and white, and why (for the tests and reports).
     static bool IsMonochrome(const QPrinter& printer);
 
 private:
+    void StopRedirect();
+
     QPrinter& printer_;
+    bool forceMonochrome_ = false;
+    int memory_ = -1;      // the PDF while it is painted (memfd)
+    QString fileName_;     // the PDF file asked for, while painting into memory
+    std::optional<output::Failure> fileFailure_;
     QPainter painter_;
     std::unique_ptr<QtCanvas> canvas_;
     std::optional<Font> font_;

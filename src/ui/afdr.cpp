@@ -245,11 +245,24 @@ DisplayChoice TPrnDlg::Choice() const
 bool TPrnDlg::RunSystemPrinterSetup(QPrinter& printer, QWidget* parent)
 {
     QPrintDialog dialog(&printer, parent);
+    LimitPrinterSetup(dialog);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TPrnDlg::LimitPrinterSetup(QPrintDialog& dialog)
+{
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    return dialog.exec() == QDialog::Accepted;
+    // Qt's own dialog on Linux still shows its print range group with the option off ("Pagina's
+    // vanaf 1 tot 1", "Pagina's"), and refuses a range typed there. Its group is moved into a
+    // hidden holder, where Qt showing it again when the dialog opens cannot bring it into view.
+    if (QWidget* range = dialog.findChild<QWidget*>(QStringLiteral("gbPrintRange"))) {
+        auto* holder = new QWidget(&dialog);
+        holder->hide();
+        range->setParent(holder);
+    }
 }
 
 void TPrnDlg::showEvent(QShowEvent* event)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QPrintDialog;
 class QPrinter;
 class QPushButton;
 class QRadioButton;
@@ -70,6 +71,9 @@ public:
 
     // The opening of the printer-setup dialog with the options this program allows.
     static bool RunSystemPrinterSetup(QPrinter& printer, QWidget* parent);
+    // Those options on a printer-setup dialog: printing to a file, and no page range, selection
+    // or current page, none of which a job of one page has.
+    static void LimitPrinterSetup(QPrintDialog& dialog);
 
     // Components, named as on the form.
     RadioGroup* RadioGroup1;

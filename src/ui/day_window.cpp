@@ -166,7 +166,7 @@ DayWindow::DayWindow(diary::DiaryStore& store, Date date, QWidget* parent)
     add_ = new QPushButton(QStringLiteral("&Toevoegen…"), this);
     change_ = new QPushButton(QStringLiteral("&Wijzigen…"), this);
     delete_ = new QPushButton(QStringLiteral("&Verwijderen"), this);
-    auto* prev = new QPushButton(QStringLiteral("< &Vorige dag"), this);
+    auto* prev = new QPushButton(QStringLiteral("< Vo&rige dag"), this);
     auto* next = new QPushButton(QStringLiteral("Volgende &dag >"), this);
     auto* close = new QPushButton(QStringLiteral("&Sluiten"), this);
     for (auto* b : {add_, change_, delete_, prev, next, close})

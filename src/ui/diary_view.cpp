@@ -64,7 +64,7 @@ QString DiaryView::EntryLines(Date date)
 
 Date DiaryView::KeyboardDay() const
 {
-    const Date today = window_.clock().Today();
+    const Date today = window_.timeSource().Today();
     const std::chrono::year_month_day ymd{today};
     const ViewState& view = window_.state().view;
     if (int(ymd.year()) == view.ViewYear && unsigned(ymd.month()) == view.ViewMonth)

@@ -6,6 +6,7 @@
 #include "print_command.h"
 #include "draw/qt_canvas.h"
 #include "buildinfo.h"
+#include "x11_window.h"
 #include "rules/roster.h"
 #include "sheet/sheet.h"
 
@@ -49,10 +50,17 @@ namespace wd {
 
 namespace {
 
+Rect ToRect(const QRect& r)
+{
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
 constexpr int kClockInterval = 700;
 constexpr int kMinOuterWidth = 420;
 constexpr int kMinOuterHeight = 336;
 constexpr int kSettleDelay = 300;
+// How long the start waits for the window manager to say how wide its frame will be.
+constexpr std::chrono::milliseconds kFrameAnswerWait{300};
 
 // The client area: it only shows the image the main window keeps.
 class SheetView final : public QWidget {
@@ -98,8 +106,8 @@ QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& shortcu
 
 } // namespace
 
-TScherm::TScherm(AppState& state, const wd::Clock& clock, Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), state_(state), clock_(clock), dialogs_(dialogs)
+TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), state_(state), time_(time), dialogs_(dialogs)
 {
     InitWendeldagResources();
     // The sheet keeps the face and style of the window's font and sets its own sizes.
@@ -116,6 +124,14 @@ TScherm::TScherm(AppState& state, const wd::Clock& clock, Dialogs& dialogs, QWid
     menuFont.setPointSizeF(menuFont.pointSizeF());
     menuFont.setWeight(menuFont.weight());
     menuBar()->setFont(menuFont);
+    // Escape reaches the window also when the menu bar kept the focus (see eventFilter).
+    menuBar()->installEventFilter(this);
+    // A held key is one press and one release, however far behind the program is.
+    x11::UseDetectableAutoRepeat();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s != Qt::ApplicationActive)
+            KeyboardLeft();
+    });
 
     Clock = new QTimer(this);
     Clock->setInterval(kClockInterval);
@@ -129,6 +145,12 @@ TScherm::TScherm(AppState& state, const wd::Clock& clock, Dialogs& dialogs, QWid
     FormCreate();
     Clock->start();
 
+    // The minimum is on the outer size: ask the window manager now how wide the frame of
+    // the window will be, before it is shown.
+    if (x11::Available()) {
+        winId();
+        frame_ = x11::FrameExtents(windowHandle(), kFrameAnswerWait);
+    }
     // Opens at the smallest size, in proportion.
     const int menuHeight = menuBar()->sizeHint().height();
     resize(kMinOuterWidth, kMinOuterWidth * 3 / 4 + menuHeight);
@@ -145,10 +167,10 @@ QString TScherm::applicationTitle()
 void TScherm::FormCreate()
 {
     setWindowTitle(applicationTitle());
-    const std::chrono::year_month_day today{clock_.Today()};
+    const std::chrono::year_month_day today{time_.Today()};
     state_.view.ViewYear = std::uint16_t(int(today.year()));
     state_.view.ViewMonth = std::uint16_t(unsigned(today.month()));
-    state_.view.LastDate = clock_.Today();
+    state_.view.LastDate = time_.Today();
 #ifdef Q_OS_WIN
     state_.view.FrameWidth = GetSystemMetrics(SM_CXDLGFRAME);
 #else
@@ -246,7 +268,7 @@ bool TScherm::SheetCanShow() const
 
 bool TScherm::CurrentMonthShown() const
 {
-    const std::chrono::year_month_day today{clock_.Today()};
+    const std::chrono::year_month_day today{time_.Today()};
     return state_.view.ViewYear == int(today.year()) && state_.view.ViewMonth == unsigned(today.month());
 }
 
@@ -290,7 +312,7 @@ void TScherm::RenderSheet()
         state_.sheet.OriginX = 0;
         state_.sheet.OriginY = 0;
         const DisplayChoice display = displayChoice();
-        SheetContext ctx{state_.sheet, state_.view, display, state_.texts, clock_.Today()};
+        SheetContext ctx{state_.sheet, state_.view, display, state_.texts, time_.Today()};
         ctx.marks = DiaryMarksOfView(state_);
         const auto logo = DrawMonthSheet(canvas, size.width(), size.height(), ctx);
         framePenWidth_ = canvas.pen.Width;
@@ -359,7 +381,7 @@ void TScherm::FormResize()
 
 void TScherm::ClockTimer()
 {
-    const Date today = clock_.Today();
+    const Date today = time_.Today();
     // While a print job runs the view names the sheet being printed, not what is shown.
     if (state_.PrintJobInProgress)
         return;
@@ -435,24 +457,56 @@ void TScherm::FormKeyUp(QObject*, std::uint16_t&, Qt::KeyboardModifiers)
         navigator_->ReStartTimer();
 }
 
-void TScherm::keyPressEvent(QKeyEvent* event)
+void TScherm::KeyEvent(QObject* sender, QKeyEvent* event)
 {
     event->accept();
-    // The keyboard's own repeat adds no steps: the navigator's timer repeats.
     if (event->isAutoRepeat())
         return;
+    // The key itself, not what it types: Shift must not make Up another key.
+    const int id = event->nativeScanCode() != 0 ? int(event->nativeScanCode()) : event->key();
     std::uint16_t key = VirtualKeyOf(event->key());
-    FormKeyDown(this, key, event->modifiers());
+    if (event->type() == QEvent::KeyPress) {
+        // A press of a key that is still down is the keyboard's repeat, whatever its flag says.
+        if (keysDown_.contains(id))
+            return;
+        keysDown_.insert(id);
+        FormKeyDown(sender, key, event->modifiers());
+    } else {
+        keysDown_.remove(id);
+        FormKeyUp(sender, key, event->modifiers());
+    }
+}
+
+void TScherm::KeyboardLeft()
+{
+    // The release of a held key now goes to another program: the hold ends here.
+    if (keysDown_.isEmpty())
+        return;
+    keysDown_.clear();
+    std::uint16_t key = vk::None;
+    FormKeyUp(this, key, {});
+}
+
+void TScherm::keyPressEvent(QKeyEvent* event)
+{
+    KeyEvent(this, event);
 }
 
 void TScherm::keyReleaseEvent(QKeyEvent* event)
 {
-    event->accept();
-    // Some window systems send a release before every repeated press; only the real one counts.
-    if (event->isAutoRepeat())
-        return;
-    std::uint16_t key = VirtualKeyOf(event->key());
-    FormKeyUp(this, key, event->modifiers());
+    KeyEvent(this, event);
+}
+
+bool TScherm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once the menu bar has had the keyboard (a click on a menu, a tap on Alt) it keeps the
+    // focus and takes Escape for itself. With no menu open, Escape is the window's.
+    if (watched == menuBar() && event->type() == QEvent::KeyPress && !state_.PrintJobInProgress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !QApplication::activePopupWidget()) {
+        KeyEvent(this, static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TScherm::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int delta, QPoint, bool& handled)
@@ -571,20 +625,41 @@ void TScherm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (firstShow_) {
         firstShow_ = false;
+        // Centred with its frame, known before the window is framed on X11.
         if (QScreen* s = screen()) {
             const QRect avail = s->availableGeometry();
-            const QSize outer = frameGeometry().size();
-            move(avail.x() + (avail.width() - outer.width()) / 2, avail.y() + (avail.height() - outer.height()) / 2);
+            const QMargins m = FrameMargins();
+            const QSize outer = size().grownBy(m);
+            const QPoint frameAt(avail.x() + (avail.width() - outer.width()) / 2,
+                                 avail.y() + (avail.height() - outer.height()) / 2);
+            if (frame_)
+                setGeometry(QRect(frameAt + QPoint(m.left(), m.top()), size())); // the client's place
+            else
+                move(frameAt);
         }
     }
     UpdateMinimumSize();
+    settledFrame_ = frameGeometry();
+    if (frame_ && settledFrame_.size() == size())
+        settledFrame_ = geometry().marginsAdded(*frame_);
+}
+
+QMargins TScherm::FrameMargins() const
+{
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    if (outer != inner)
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    return frame_.value_or(QMargins());
 }
 
 void TScherm::UpdateMinimumSize()
 {
-    // The limit is on the outer size; the frame is known only once the window is framed.
-    const QSize extra = frameGeometry().size() - geometry().size();
-    const QSize wanted(std::max(0, kMinOuterWidth - extra.width()), std::max(0, kMinOuterHeight - extra.height()));
+    // The limit is on the outer size.
+    const QMargins m = FrameMargins();
+    const QSize wanted(std::max(0, kMinOuterWidth - m.left() - m.right()),
+                       std::max(0, kMinOuterHeight - m.top() - m.bottom()));
     if (minimumSize() != wanted)
         setMinimumSize(wanted);
 }
@@ -595,27 +670,54 @@ void TScherm::resizeEvent(QResizeEvent* event)
     UpdateMinimumSize();
 #ifndef Q_OS_WIN
     // Only sizes the user or the window manager chose; our own resizes are not spontaneous.
-    if (event->spontaneous() && isVisible())
+    if (event->spontaneous() && isVisible() && windowState() == Qt::WindowNoState) {
+        if (!settleTimer_->isActive() && x11::MouseButtonDown()) {
+            // The first step of a drag: the mouse sits on the edge it holds.
+            const QPoint p = QCursor::pos();
+            dragEdge_ = DraggedEdge(ToRect(settledFrame_), ToRect(frameGeometry()), ScreenPoint{p.x(), p.y()});
+            adjustedFrom_ = QSize(); // the user's own size is never refused
+        }
         settleTimer_->start();
+    }
 #endif
+}
+
+void TScherm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // Once framed, the frame is known from the window itself.
+    UpdateMinimumSize();
+    if (!settleTimer_->isActive() && windowState() == Qt::WindowNoState)
+        settledFrame_ = frameGeometry();
 }
 
 void TScherm::KeepProportionAfterResize()
 {
-    if (!isVisible() || windowState() != Qt::WindowNoState)
+    // The window manager applies the pointer's size again when the button comes up: only
+    // then is the drag over.
+    if (x11::MouseButtonDown()) {
+        settleTimer_->start();
         return;
+    }
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
+    const QRect before = settledFrame_;
+    const std::optional<int> held = std::exchange(dragEdge_, std::nullopt);
+    settledFrame_ = outer;
+    if (!isVisible() || windowState() != Qt::WindowNoState)
+        return;
     // A window manager that insists on its size gets one answer, not a tug of war.
     if (inner.size() == adjustedFrom_)
         return;
-    adjustedFrom_ = inner.size();
+    const int edge = held && *held != 0 ? *held : DraggedEdge(ToRect(before), ToRect(outer), std::nullopt);
     const int a = (inner.top() - outer.top()) + menuBar()->height();
-    const Rect proposed{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
-    const Rect kept = KeepProportion(proposed, int(SizingEdge::Right), a);
-    const int height = inner.height() + (kept.Bottom - kept.Top) - outer.height();
-    if (height != inner.height())
-        resize(inner.width(), height);
+    const Rect kept = KeepProportion(ToRect(outer), edge, a);
+    const QRect keptOuter(QPoint(kept.Left, kept.Top), QPoint(kept.Right - 1, kept.Bottom - 1));
+    if (keptOuter == outer)
+        return;
+    adjustedFrom_ = inner.size();
+    setGeometry(keptOuter.marginsRemoved(FrameMargins()));
+    settledFrame_ = keptOuter;
 }
 
 #ifdef Q_OS_WIN

@@ -2,18 +2,22 @@
 // The main window: one month of the rota filling the client area, the menus and keys that
 // move it, the clock that blinks today's frame and follows the date.
 #include "logic/app_state.h"
-#include "clock.h"
+#include "time_source.h"
 #include "dialogs.h"
 
 #include <QImage>
 #include <QMainWindow>
+#include <QMargins>
 #include <QRect>
+#include <QSet>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QActionGroup;
 class QHelpEvent;
+class QKeyEvent;
 class QMenu;
 class QTimer;
 
@@ -25,12 +29,12 @@ class TPrnDlg;
 class TScherm : public QMainWindow {
     Q_OBJECT
 public:
-    // The state, the clock and the dialogs outlive the window.
-    TScherm(AppState& state, const wd::Clock& clock, Dialogs& dialogs, QWidget* parent = nullptr);
+    // The state, the time source and the dialogs outlive the window.
+    TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, QWidget* parent = nullptr);
     ~TScherm() override;
 
     AppState& state() { return state_; }
-    const wd::Clock& clock() const { return clock_; }
+    const wd::TimeSource& timeSource() const { return time_; }
     Dialogs& dialogs() { return dialogs_; }
     static QString applicationTitle();
 
@@ -102,6 +106,10 @@ public:
     int sheetRenderCount() const { return renderCount_; }
     QRect lastPaintRect() const { return lastPaintRect_; }
 
+    // A key event of the main window or the navigator. Only real presses and releases reach
+    // the key handlers: the keyboard's own repeat is dropped, flagged or not.
+    void KeyEvent(QObject* sender, QKeyEvent* event);
+
     // Called by the sheet view.
     void SchermPaint(QPaintEvent* event);
     void FormResize();
@@ -117,6 +125,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 #endif
@@ -128,9 +138,11 @@ private:
     bool CurrentMonthShown() const;
     void UpdateMinimumSize();
     void KeepProportionAfterResize();
+    QMargins FrameMargins() const;
+    void KeyboardLeft();
 
     AppState& state_;
-    const wd::Clock& clock_;
+    const wd::TimeSource& time_;
     Dialogs& dialogs_;
     TBladerTool* navigator_ = nullptr;
     TPrnDlg* printDialog_ = nullptr;
@@ -144,9 +156,16 @@ private:
     QRect lastPaintRect_;
     bool firstShow_ = true;
 
+    // Keys pressed and not yet released: a press of one of them is the keyboard's repeat.
+    QSet<int> keysDown_;
+
     // Where the window system offers no drag rectangle: the proportion after a resize settles.
     QTimer* settleTimer_ = nullptr;
     QSize adjustedFrom_;
+    QRect settledFrame_;             // the outer rectangle before the resize that is settling
+    std::optional<int> dragEdge_;    // the edge the mouse holds, seen at the first resize
+    std::optional<QMargins> frame_;  // the frame, asked of the window manager before mapping
+
 };
 
 } // namespace wd

@@ -3,6 +3,7 @@
 #include "logic/app_state.h"
 #include "kal.h"
 #include "logic/kal_logic.h"
+#include "x11_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -253,7 +254,7 @@ void TBladerTool::HomeBtnClick(QObject*)
 {
     if (state_.PrintJobInProgress)
         return;
-    const std::chrono::year_month_day today{scherm_.clock().Today()};
+    const std::chrono::year_month_day today{scherm_.timeSource().Today()};
     const auto year = std::uint16_t(int(today.year()));
     const auto month = std::uint16_t(unsigned(today.month()));
     if (state_.view.ViewYear == year && state_.view.ViewMonth == month)
@@ -278,20 +279,19 @@ void TBladerTool::closeEvent(QCloseEvent* event)
 
 void TBladerTool::keyPressEvent(QKeyEvent* event)
 {
-    event->accept();
-    if (event->isAutoRepeat())
-        return;
-    std::uint16_t key = VirtualKeyOf(event->key());
-    scherm_.FormKeyDown(this, key, event->modifiers());
+    scherm_.KeyEvent(this, event);
 }
 
 void TBladerTool::keyReleaseEvent(QKeyEvent* event)
 {
-    event->accept();
-    if (event->isAutoRepeat())
-        return;
-    std::uint16_t key = VirtualKeyOf(event->key());
-    scherm_.FormKeyUp(this, key, event->modifiers());
+    scherm_.KeyEvent(this, event);
+}
+
+void TBladerTool::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Qt puts the application's name in place of an empty caption.
+    x11::SetEmptyTitle(windowHandle());
 }
 
 } // namespace wd

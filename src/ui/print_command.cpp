@@ -52,11 +52,11 @@ public:
         f.Color = clBlack;
         return f;
     }
-    Date Today() override { return window_.clock().Today(); }
+    Date Today() override { return window_.timeSource().Today(); }
     void JobFinished() override
     {
         // The clock held back its move to a new date while the document was open; make it now.
-        if (window_.clock().Today() > window_.state().view.LastDate)
+        if (window_.timeSource().Today() > window_.state().view.LastDate)
             window_.ClockTimer();
     }
 

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <functional>
 #include <grp.h>
+#include <pwd.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -268,9 +269,20 @@ TEST_F(SingleInstanceTest, FolderAndSocketArePrivateToTheUser)
     EXPECT_TRUE(first.endsCleanly());
 }
 
+// An environment without a runtime folder, with `home` as the user's home.
+QProcessEnvironment WithoutRuntime(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.remove(QStringLiteral("XDG_STATE_HOME"));
+    env.remove(QStringLiteral("XDG_CACHE_HOME"));
+    env.insert(QStringLiteral("HOME"), home);
+    return env;
+}
+
 // A runtime folder that others can enter, or a link planted in its place, is never used:
-// the guard moves to a private folder of its own in the temporary directory, and when
-// that is not private either the calendar runs without a guard.
+// the guard moves to a private folder under the user's home (state, then cache), and when
+// neither is private the calendar runs without a guard.
 TEST_F(SingleInstanceTest, FolderThatIsNotPrivateIsNotUsed)
 {
     const QString loose = tmp_.filePath(QStringLiteral("loose"));
@@ -278,29 +290,74 @@ TEST_F(SingleInstanceTest, FolderThatIsNotPrivateIsNotUsed)
     ASSERT_TRUE(QFile::setPermissions(loose, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                  | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
                                                  | QFile::ExeOther));
-    const QString tempRoot = tmp_.filePath(QStringLiteral("tmp"));
-    ASSERT_TRUE(QDir().mkdir(tempRoot));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), tempRoot);
-    const QString fallback = tempRoot + QStringLiteral("/wendeldag-%1").arg(::geteuid());
+    const QString home = tmp_.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkdir(home));
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+    const QProcessEnvironment env = WithoutRuntime(home);
+    const QString state = home + QStringLiteral("/.local/state/wendeldag");
+    const QString cache = home + QStringLiteral("/.cache/wendeldag");
 
     {
         Probe first(kTitle, loose, env);
         ASSERT_EQ(first.role(), "primary");
-        EXPECT_EQ(QFileInfo(first.socketPath()).absolutePath(), fallback);
-        EXPECT_EQ(ModeOf(fallback) & 0777, 0700u);
+        EXPECT_EQ(QFileInfo(first.socketPath()).absolutePath(), state);
+        EXPECT_EQ(ModeOf(state) & 0777, 0700u);
         first.send("quit");
         EXPECT_TRUE(first.endsCleanly());
     }
 
-    // Now a link sits where the private folder would be.
-    ASSERT_TRUE(QDir(fallback).removeRecursively());
-    ASSERT_TRUE(QFile::link(loose, fallback));
+    // Now a link sits where the state folder would be: the cache folder is used.
+    ASSERT_TRUE(QDir(state).removeRecursively());
+    ASSERT_TRUE(QFile::link(loose, state));
+    {
+        Probe second(kTitle, loose, env);
+        ASSERT_EQ(second.role(), "primary");
+        EXPECT_EQ(QFileInfo(second.socketPath()).absolutePath(), cache);
+        second.send("quit");
+        EXPECT_TRUE(second.endsCleanly());
+    }
+
+    // And a folder others may write on the way to the cache folder: no guard at all.
+    ASSERT_TRUE(QDir(cache).removeRecursively());
+    ASSERT_EQ(::chmod(QFile::encodeName(home + "/.cache").constData(), 0777), 0);
     Probe unguarded(kTitle, loose, env);
     EXPECT_EQ(unguarded.role(), "unguarded");
     EXPECT_TRUE(QDir(loose).isEmpty()) << "wrote into a folder others can read";
+    EXPECT_FALSE(QFileInfo::exists(cache));
     unguarded.send("quit");
     EXPECT_TRUE(unguarded.endsCleanly());
+}
+
+// Without a runtime folder, what another user prepares in the shared temporary folder (the
+// folder or a link where a guard once looked) does not switch the guard off: the second start
+// still finds the first.
+TEST_F(SingleInstanceTest, NothingInTheTemporaryFolderSwitchesTheGuardOff)
+{
+    const QString shared = tmp_.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString planted = shared + QStringLiteral("/wendeldag-%1").arg(::geteuid());
+    ASSERT_TRUE(QDir().mkdir(planted));
+    ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0777), 0);
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 54321, 54321), 0);
+    // Where Qt would make a runtime folder when none is set.
+    if (const passwd* me = ::getpwuid(::geteuid()))
+        QFile::link(planted, shared + QStringLiteral("/runtime-") + QString::fromLocal8Bit(me->pw_name));
+    const QString home = tmp_.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkdir(home));
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+    QProcessEnvironment env = WithoutRuntime(home);
+    env.insert(QStringLiteral("TMPDIR"), shared);
+
+    Probe first(kTitle, QString(), env);
+    ASSERT_EQ(first.role(), "primary");
+    Probe second(kTitle, QString(), env);
+    EXPECT_EQ(second.role(), "secondary");
+    EXPECT_TRUE(first.waitFor("activated"));
+    EXPECT_TRUE(QDir(planted).isEmpty());
+    first.send("quit");
+    EXPECT_TRUE(first.endsCleanly());
 }
 
 // Needs root to start a probe as another user.
@@ -309,13 +366,10 @@ TEST_F(SingleInstanceTest, AnotherUsersInstanceIsNotCounted)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to start a process as another user";
     constexpr uid_t kOther = 65534; // nobody
-    QTemporaryDir shared; // a temporary directory both users can write to, like /tmp
-    ASSERT_TRUE(shared.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    env.insert(QStringLiteral("TMPDIR"), shared.path());
-    env.insert(QStringLiteral("HOME"), shared.path());
+    QTemporaryDir theirHome;
+    ASSERT_TRUE(theirHome.isValid());
+    ASSERT_EQ(::chown(QFile::encodeName(theirHome.path()).constData(), kOther, kOther), 0);
+    const QProcessEnvironment env = WithoutRuntime(theirHome.path());
 
     Probe mine(kTitle, runDir());
     ASSERT_EQ(mine.role(), "primary");
@@ -325,7 +379,7 @@ TEST_F(SingleInstanceTest, AnotherUsersInstanceIsNotCounted)
             ::_exit(3);
     });
     EXPECT_EQ(theirs.role(), "primary");
-    EXPECT_EQ(QFileInfo(theirs.socketPath()).absolutePath(), shared.path() + "/wendeldag-65534");
+    EXPECT_EQ(QFileInfo(theirs.socketPath()).absolutePath(), theirHome.path() + "/.local/state/wendeldag");
     theirs.send("quit");
     EXPECT_TRUE(theirs.endsCleanly());
     mine.send("quit");

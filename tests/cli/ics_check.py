@@ -1,9 +1,13 @@
 #!/usr/bin/python3
 """Checks an iCalendar file from `wendeldag-cli ics` with a real parser (python3-icalendar).
 
-  ics_check.py roster FILE.ics DAYS.csv TEAM [TIMES]
+  ics_check.py roster FILE.ics DAYS.csv TEAM [TIMES] [--zone ZONE]
       The events must be exactly the team's shifts in the CSV of `wendeldag-cli days`,
-      with the given shift times (default O=06:00-14:00,M=14:00-22:00,N=22:00-06:00).
+      with the given shift times (default O=06:00-14:00,M=14:00-22:00,N=22:00-06:00) as
+      wall-clock times in ZONE (default Europe/Amsterdam; "floating" for times without a
+      zone). Starts and lengths are compared as real time, the zone read from the system's
+      tz database by Python's zoneinfo; the lines after the verdict's first give each night
+      shift that does not last 8 hours.
   ics_check.py echo FILE.ics
       Prints the summary and description of every event as JSON, as the parser reads them.
 
@@ -16,6 +20,7 @@ import datetime as dt
 import json
 import re
 import sys
+import zoneinfo
 
 import icalendar
 
@@ -58,12 +63,16 @@ def parse_times(text):
     return times
 
 
-def event_length(ev):
+def event_length(ev, floating):
     start = ev.decoded("DTSTART")
     if "DTEND" in ev:
         end = ev.decoded("DTEND")
-        if type(end) is not dt.datetime or end.tzinfo is not None:
-            fail("DTEND of %s is not a floating date-time" % ev["UID"])
+        if type(end) is not dt.datetime or (end.tzinfo is None) != floating:
+            fail("DTEND of %s is not a date-time of the expected kind" % ev["UID"])
+        if ev["DTEND"].params.get("TZID") != ev["DTSTART"].params.get("TZID"):
+            fail("DTEND of %s is in another zone than DTSTART" % ev["UID"])
+        if not floating:  # real time, whatever tzinfo objects the parser attached
+            return end.astimezone(dt.timezone.utc) - start.astimezone(dt.timezone.utc)
         return end - start
     if "DURATION" in ev:
         return ev.decoded("DURATION")
@@ -85,10 +94,34 @@ def main():
         print("OK %d events" % len(events))
         return
 
-    days_csv, team = sys.argv[3], sys.argv[4]
+    args = sys.argv[3:]
+    zone_name = "Europe/Amsterdam"
+    if "--zone" in args:
+        i = args.index("--zone")
+        zone_name = args[i + 1]
+        del args[i:i + 2]
+    floating = zone_name == "floating"
+    zone = None if floating else zoneinfo.ZoneInfo(zone_name)
+    days_csv, team = args[0], args[1]
     times = parse_times(DEFAULT_TIMES)
-    if len(sys.argv) > 5:
-        times.update(parse_times(sys.argv[5]))
+    if len(args) > 2:
+        times.update(parse_times(args[2]))
+
+    def real(local):
+        """A wall-clock time as a UTC instant (first occurrence), or as it is when floating."""
+        if floating:
+            return local
+        return local.replace(tzinfo=zone).astimezone(dt.timezone.utc)
+
+    def real_length(local_start, length):
+        if floating:
+            return length
+        try:
+            end_offset = (local_start + length).replace(tzinfo=zone).utcoffset()
+        except OverflowError:
+            # Python has no year 10000; 1 January has the offset of the day before.
+            end_offset = (local_start + (length - dt.timedelta(days=1))).replace(tzinfo=zone).utcoffset()
+        return length - end_offset + local_start.replace(tzinfo=zone).utcoffset()
 
     expected = {}
     with open(days_csv, newline="") as f:
@@ -98,7 +131,7 @@ def main():
                 if worker == team:
                     uid = "%04d%02d%02d-%s-%s@wendeldag" % (day.year, day.month, day.day, letter, team)
                     start, length = times[letter]
-                    expected[uid] = (summary, day + start, length)
+                    expected[uid] = (summary, real(day + start), real_length(day + start, length))
 
     actual = {}
     for ev in events:
@@ -106,14 +139,24 @@ def main():
         if uid in actual:
             fail("UID %s twice" % uid)
         start = ev.decoded("DTSTART")
-        if type(start) is not dt.datetime or start.tzinfo is not None:
-            fail("DTSTART of %s is not a floating date-time" % uid)
+        if type(start) is not dt.datetime or (start.tzinfo is None) != floating:
+            fail("DTSTART of %s is not a %s date-time" % (uid, "floating" if floating else "zoned"))
+        if not floating and ev["DTSTART"].params.get("TZID") != zone_name:
+            fail("DTSTART of %s has TZID %s" % (uid, ev["DTSTART"].params.get("TZID")))
         stamp = ev.decoded("DTSTAMP")
         if stamp.tzinfo is None or stamp.utcoffset() != dt.timedelta(0):
             fail("DTSTAMP of %s is not UTC" % uid)
         if not re.fullmatch(r"\d{8}-[OMN]-[a-z]+@wendeldag", uid):
             fail("UID %s has another shape" % uid)
-        actual[uid] = (str(ev["SUMMARY"]), start, event_length(ev))
+        if not floating:
+            start = start.astimezone(dt.timezone.utc)
+        actual[uid] = (str(ev["SUMMARY"]), start, event_length(ev, floating))
+    if not floating:
+        tzids = [str(tz["TZID"]) for tz in cal.walk("VTIMEZONE")]
+        if tzids != [zone_name]:
+            fail("VTIMEZONE %s, expected one for %s" % (tzids, zone_name))
+    elif list(cal.walk("VTIMEZONE")):
+        fail("a VTIMEZONE in a floating calendar")
 
     if actual != expected:
         missing = sorted(set(expected) - set(actual))[:5]
@@ -121,6 +164,9 @@ def main():
         wrong = sorted(u for u in set(actual) & set(expected) if actual[u] != expected[u])[:5]
         detail = ["%s: %s != %s" % (u, actual[u], expected[u]) for u in wrong]
         fail("missing %s extra %s wrong %s" % (missing, extra, detail))
+    for uid in sorted(actual):
+        if uid[9] == "N" and actual[uid][2] != dt.timedelta(hours=8):
+            print("%s %d" % (uid, actual[uid][2].total_seconds()))
     print("OK %d events" % len(actual))
 
 

@@ -1,18 +1,58 @@
-// wendeldag-cli ics, read back by a real iCalendar parser and held against the days CSV.
+// wendeldag-cli ics, read back by two real iCalendar parsers (python3-icalendar and libical) and
+// held against the days CSV and the system's tz database.
 #include "support/run_cli.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimeZone>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
 struct Verdict {
     int status = -1;
     QByteArray out;
+    // The verdict line, the last one.
+    QByteArray Last() const { return out.trimmed().split('\n').last(); }
 };
+
+// One event as libical reads it.
+struct LibicalEvent {
+    long long start = 0;  // UTC, seconds since 1970
+    long long length = 0; // seconds
+    QByteArray tzid;      // "-" for floating
+    QByteArray trigger;   // alarm trigger in seconds, "-" without one
+};
+
+// Reads the file with tests/cli/ical_check.c (libical): parse, restriction check, events.
+std::map<QByteArray, LibicalEvent> Libical(const QString& path, QByteArray* verdict)
+{
+    QProcess p;
+    p.start(QStringLiteral(WD_ICAL_CHECK), {path});
+    std::map<QByteArray, LibicalEvent> events;
+    if (!p.waitForFinished(120000))
+        return events;
+    const QByteArrayList lines = p.readAllStandardOutput().trimmed().split('\n');
+    *verdict = lines.last();
+    for (const QByteArray& line : lines) {
+        const QByteArrayList f = line.split(' ');
+        if (f.size() == 5 && f[0].endsWith("@wendeldag"))
+            events[f[0]] = {f[1].toLongLong(), f[2].toLongLong(), f[3], f[4]};
+    }
+    return events;
+}
+
+// The UTC moment of a wall-clock time on the day of a UID, as Qt reads the system's tz database.
+long long QtUtc(const QByteArray& uid, const char* zone, QTime time)
+{
+    const QDate day = QDate::fromString(QString::fromLatin1(uid.left(8)), QStringLiteral("yyyyMMdd"));
+    return QDateTime(day, time, QTimeZone(zone)).toSecsSinceEpoch();
+}
 
 // Runs tests/cli/ics_check.py with the Debian interpreter that has python3-icalendar.
 Verdict Check(const QStringList& args)
@@ -60,53 +100,143 @@ TEST_F(IcsExport, EveryTeamMatchesTheRoster)
             EXPECT_TRUE(r.out.isEmpty() && r.err.isEmpty());
             const Verdict v = Check({"roster", ics, csv, team});
             EXPECT_EQ(v.status, 0) << team << " " << from << ": " << v.out.constData();
-            EXPECT_TRUE(v.out.startsWith("OK ")) << v.out.constData();
+            ASSERT_TRUE(v.Last().startsWith("OK ")) << v.out.constData();
+            // libical: the restriction check passes, the same events, each starting when Qt
+            // says the wall clock in Amsterdam shows the shift's start.
+            QByteArray verdict;
+            const auto events = Libical(ics, &verdict);
+            EXPECT_EQ(verdict, "OK " + QByteArray::number(qsizetype(events.size()))) << ics.toStdString();
+            EXPECT_EQ("OK " + QByteArray::number(qsizetype(events.size())) + " events", v.Last());
+            for (const auto& [uid, e] : events) {
+                const int hour = uid[9] == 'O' ? 6 : uid[9] == 'M' ? 14 : 22;
+                EXPECT_EQ(e.start, QtUtc(uid, "Europe/Amsterdam", QTime(hour, 0))) << uid.constData();
+                EXPECT_EQ(e.tzid, "Europe/Amsterdam");
+            }
         }
     }
 }
 
-// Other shift times, an end on the next day and the last date of the calendar, whose night
-// ends in the year 10000 and is written with a DURATION.
+// The nights when summer time starts and ends last 7 and 9 hours for both parsers; floating
+// times keep 8 in every night; alarms come before every shift.
+TEST_F(IcsExport, SummerTimeNightsAndAlarms)
+{
+    ASSERT_TRUE(dir.isValid());
+    const QString from = "2024-01-01", to = "2024-12-31";
+    const QString csv = DaysCsv(from, to);
+    struct Case {
+        const char* team;
+        QStringList options;
+        const char* zone;
+        std::map<QByteArray, long long> odd; // nights not 8 hours long
+        const char* trigger;
+    };
+    const Case cases[] = {
+        {"geel", {}, "Europe/Amsterdam", {{"20240330-N-geel@wendeldag", 7 * 3600}, {"20241026-N-geel@wendeldag", 9 * 3600}}, "-"},
+        {"geel", {"--alarm", "45"}, "Europe/Amsterdam", {{"20240330-N-geel@wendeldag", 7 * 3600}, {"20241026-N-geel@wendeldag", 9 * 3600}}, "-2700"},
+        {"wit", {"--timezone", "America/New_York", "--alarm", "0"}, "America/New_York", {{"20240309-N-wit@wendeldag", 7 * 3600}}, "0"},
+        {"geel", {"--timezone", "floating", "--alarm", "10080"}, "floating", {}, "-604800"},
+    };
+    for (const Case& c : cases) {
+        const QString ics = Path(QStringLiteral("%1_%2.ics").arg(c.team, c.options.join('_').replace('/', '_')));
+        const CliResult r = RunCli(QStringList{"ics", "--team", c.team, "--from", from, "--to", to, "-o", ics} + c.options);
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        const Verdict v = Check({"roster", ics, csv, c.team, "--zone", c.zone});
+        EXPECT_EQ(v.status, 0) << c.zone << ": " << v.out.constData();
+        QByteArrayList pythonOdd;
+        for (const auto& [uid, length] : c.odd)
+            pythonOdd << uid + " " + QByteArray::number(length);
+        EXPECT_EQ(v.out.trimmed().split('\n').mid(0, pythonOdd.size()), pythonOdd) << v.out.constData();
+        QByteArray verdict;
+        const auto events = Libical(ics, &verdict);
+        EXPECT_EQ(verdict, "OK " + QByteArray::number(qsizetype(events.size()))) << c.zone;
+        ASSERT_GT(events.size(), 200u);
+        for (const auto& [uid, e] : events) {
+            const auto odd = c.odd.find(uid);
+            EXPECT_EQ(e.length, odd == c.odd.end() ? 8 * 3600 : odd->second) << c.zone << " " << uid.constData();
+            EXPECT_EQ(e.tzid, c.zone == std::string("floating") ? "-" : c.zone);
+            EXPECT_EQ(e.trigger, c.trigger);
+        }
+    }
+}
+
+// Other shift times, an end on the next day and the first and last dates of the calendar: the
+// last night ends in the year 10000 and is written with a DURATION. python3-icalendar reads
+// zoned times through pytz, which cannot place a time on the first or last day of the calendar
+// (it looks a day to either side); there it reads the floating export, and libical the zoned one.
 TEST_F(IcsExport, ShiftTimesAndTheLastNight)
 {
     ASSERT_TRUE(dir.isValid());
     const QString times = "N=23:00-07:30,O=07:00-15:00";
+    const std::map<char, std::pair<QTime, long long>> shifts = {
+        {'O', {QTime(7, 0), 8 * 3600}}, {'M', {QTime(14, 0), 8 * 3600}}, {'N', {QTime(23, 0), 8 * 3600 + 1800}}};
     for (const auto& [from, to] : {std::pair{"1999-02-20", "1999-03-05"}, std::pair{"9999-12-20", "9999-12-31"},
                                    std::pair{"0001-01-01", "0001-01-20"}}) {
         const QString csv = DaysCsv(from, to);
+        const bool edge = QString(from).startsWith("1999") == false;
         for (const char* team : {"rood", "blauw"}) {
-            const QString ics = Path(QStringLiteral("%1_%2.ics").arg(team, from));
-            const CliResult r = RunCli({"ics", "--team", team, "--from", from, "--to", to, "--times", times, "-o", ics});
-            ASSERT_EQ(r.status, 0) << r.err.constData();
-            const Verdict v = Check({"roster", ics, csv, team, times});
-            EXPECT_EQ(v.status, 0) << team << " " << from << ": " << v.out.constData();
+            for (const char* zone : {"Europe/Amsterdam", "floating"}) {
+                const QString ics = Path(QStringLiteral("%1_%2_%3.ics").arg(team, from, QString(zone).replace('/', '_')));
+                const CliResult r = RunCli({"ics", "--team", team, "--from", from, "--to", to, "--times", times,
+                                            "--timezone", zone, "-o", ics});
+                ASSERT_EQ(r.status, 0) << r.err.constData();
+                if (!edge || zone == std::string("floating")) {
+                    const Verdict v = Check({"roster", ics, csv, team, times, "--zone", zone});
+                    EXPECT_EQ(v.status, 0) << team << " " << from << " " << zone << ": " << v.out.constData();
+                }
+                QByteArray verdict;
+                const auto events = Libical(ics, &verdict);
+                EXPECT_TRUE(verdict.startsWith("OK ")) << verdict.constData();
+                ASSERT_FALSE(events.empty());
+                if (zone == std::string("floating"))
+                    continue;
+                for (const auto& [uid, e] : events) {
+                    const auto& [start, length] = shifts.at(uid[9]);
+                    EXPECT_EQ(e.start, QtUtc(uid, zone, start)) << uid.constData();
+                    EXPECT_EQ(e.length, length) << uid.constData();
+                }
+            }
         }
     }
-    QFile last(Path("blauw_9999-12-20.ics"));
+    QFile last(Path("blauw_9999-12-20_Europe_Amsterdam.ics"));
     ASSERT_TRUE(last.open(QIODevice::ReadOnly));
     const QByteArray text = last.readAll();
     EXPECT_TRUE(text.contains("UID:99991231-N-blauw@wendeldag\r\nDTSTAMP:")) << text.constData();
-    EXPECT_TRUE(text.contains("DTSTART:99991231T230000\r\nDURATION:PT8H30M\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("DTSTART;TZID=Europe/Amsterdam:99991231T230000\r\nDURATION:PT8H30M\r\n"))
+        << text.constData();
 }
 
+// A newer export, over another range or in another zone, names the same shifts with the same
+// UIDs and a later DTSTAMP, so a calendar that imports it updates them instead of adding twins.
 TEST_F(IcsExport, ReExportKeepsTheUids)
 {
     ASSERT_TRUE(dir.isValid());
-    const auto uids = [&](const QString& name, const QString& from, const QString& to) {
-        EXPECT_EQ(RunCli({"ics", "--team", "geel", "--from", from, "--to", to, "-o", Path(name)}).status, 0);
+    const auto read = [&](const QString& name, const QString& from, const QString& to, const QString& zone) {
+        const CliResult r = RunCli({"ics", "--team", "geel", "--from", from, "--to", to, "--timezone", zone, "-o", Path(name)});
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        QByteArray verdict;
+        const auto events = Libical(Path(name), &verdict);
+        EXPECT_TRUE(verdict.startsWith("OK ")) << verdict.constData();
         QFile f(Path(name));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        QByteArrayList out;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith("UID:"))
-                out << line;
-        return out;
+        const QByteArray text = f.readAll();
+        const qsizetype at = text.indexOf("DTSTAMP:");
+        return std::pair{events, text.mid(at + 8, 16)};
     };
-    const QByteArrayList wide = uids("wide.ics", "2024-01-01", "2024-03-31");
-    const QByteArrayList narrow = uids("narrow.ics", "2024-02-01", "2024-02-29");
-    ASSERT_FALSE(narrow.isEmpty());
-    for (const QByteArray& uid : narrow)
-        EXPECT_TRUE(wide.contains(uid)) << uid.constData();
+    const auto [narrow, oldStamp] = read("narrow.ics", "2024-02-01", "2024-02-29", "floating");
+    QThread::sleep(1);
+    for (const char* zone : {"Europe/Amsterdam", "Asia/Tokyo", "floating"}) {
+        const auto [wide, newStamp] = read(QStringLiteral("wide_%1.ics").arg(QString(zone).replace('/', '_')),
+                                           "2024-01-01", "2024-03-31", zone);
+        EXPECT_GT(newStamp, oldStamp);
+        ASSERT_FALSE(narrow.empty());
+        for (const auto& [uid, e] : narrow)
+            EXPECT_EQ(wide.count(uid), 1u) << zone << " " << uid.constData();
+        std::map<QByteArray, int> imported; // a calendar that keys its events by UID
+        for (const auto* file : {&narrow, &wide})
+            for (const auto& [uid, e] : *file)
+                ++imported[uid];
+        EXPECT_EQ(imported.size(), wide.size()) << zone;
+    }
 }
 
 // Bad input: one line on standard error, status 2, and no file, not even a partial one.
@@ -141,8 +271,16 @@ TEST_F(IcsExport, ErrorsLeaveNoFile)
         QStringList{"ics"} + ok + QStringList{"--times", "", "-o", out},
         QStringList{"ics"} + ok + QStringList{"-o", out, "extra"},
         QStringList{"ics"} + ok + QStringList{"--times", "N=2:00-6:00", "-o", kept},
-        QStringList{"ics"} + ok + QStringList{"-o", Path("no/such/dir/out.ics")},
-        QStringList{"ics"} + ok + QStringList{"-o", dir.path()},
+        QStringList{"ics"} + ok + QStringList{"--timezone", "Europe/Amsterdm", "-o", out},
+        QStringList{"ics"} + ok + QStringList{"--timezone", "", "-o", out},
+        QStringList{"ics"} + ok + QStringList{"--timezone", "Floating", "-o", out},
+        QStringList{"ics"} + ok + QStringList{"--alarm", "-5", "-o", out},
+        QStringList{"ics"} + ok + QStringList{"--alarm", "10081", "-o", out},
+        QStringList{"ics"} + ok + QStringList{"--alarm", "05", "-o", out},
+        QStringList{"ics"} + ok + QStringList{"--alarm", "+5", "-o", out},
+        QStringList{"ics"} + ok + QStringList{"--alarm", " 5", "-o", out},
+        QStringList{"ics"} + ok + QStringList{"--alarm", "", "-o", out},
+        // Targets that cannot be written fail while running (status 1): output_targets_test.cpp.
     };
     for (const QStringList& args : cases) {
         const CliResult r = RunCli(args);
@@ -169,4 +307,5 @@ TEST_F(IcsExport, TenYearsIsTheLimitAndHelpNamesTheDefaultTimes)
     const CliResult help = RunCli({"ics", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.contains("O=06:00-14:00,M=14:00-22:00,N=22:00-06:00")) << help.out.constData();
+    EXPECT_TRUE(help.out.simplified().contains("de tijden zijn de tijden op de klok in die zone")) << help.out.constData();
 }

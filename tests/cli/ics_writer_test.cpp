@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace wd::cli::ical;
+using wd::ZoneFacts;
 using namespace std::chrono;
 
 namespace {
@@ -106,13 +107,13 @@ TEST(IcsWriter, EscapesText)
 
 TEST(IcsWriter, WritesACalendar)
 {
-    Calendar cal{"-//Test//NL", "", {}};
+    Calendar cal{"-//Test//NL", "", {}, nullptr, std::nullopt};
     cal.events.push_back({"00010101-O-rood@wendeldag", "Ochtenddienst (O)", "", At(1, 1, 1, 6, 0), At(1, 1, 1, 14, 0)});
     cal.events.push_back({"99991231-N-geel@wendeldag", "Nachtdienst (N)", "Ploeg geel", At(9999, 12, 31, 22, 0),
                           At(10000, 1, 1, 6, 0)});
     const sys_seconds stamp = sys_days{year{2024} / 3 / 9} + hours{7} + minutes{5} + seconds{9};
     EXPECT_EQ(Write(cal, stamp),
-              "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//NL\r\nCALSCALE:GREGORIAN\r\nMETHOD:PUBLISH\r\n"
+              "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//NL\r\nCALSCALE:GREGORIAN\r\n"
               "BEGIN:VEVENT\r\nUID:00010101-O-rood@wendeldag\r\nDTSTAMP:20240309T070509Z\r\n"
               "DTSTART:00010101T060000\r\nDTEND:00010101T140000\r\nSUMMARY:Ochtenddienst (O)\r\nEND:VEVENT\r\n"
               "BEGIN:VEVENT\r\nUID:99991231-N-geel@wendeldag\r\nDTSTAMP:20240309T070509Z\r\n"
@@ -131,7 +132,7 @@ TEST(IcsWriter, ARealParserReadsFoldedTextBack)
         "Nachtdienst; ploeg \"groen\", hal 3\\4\nmet koffie \xE2\x98\x95 en \xC3\xA9\xC3\xA9n pauze " + std::string(60, '-'),
         [] { std::string s; for (int i = 0; i < 40; ++i) s += "\xF0\x9F\x93\x85\xE2\x82\xAC\xC3\xA9,"; return s; }(),
     };
-    Calendar cal{"-//Test//NL", "", {}};
+    Calendar cal{"-//Test//NL", "", {}, nullptr, std::nullopt};
     for (const std::string& t : texts)
         cal.events.push_back({std::to_string(cal.events.size()), t, t + t, At(2000, 1, 1, 6, 0), At(2000, 1, 1, 14, 0)});
     const std::string text = Write(cal, sys_seconds{});
@@ -152,4 +153,30 @@ TEST(IcsWriter, ARealParserReadsFoldedTextBack)
         EXPECT_EQ(events[i].toArray()[0].toString().toStdString(), texts[i]);
         EXPECT_EQ(events[i].toArray()[1].toString().toStdString(), texts[i] + texts[i]);
     }
+}
+
+// A zone with a negative offset in seconds and one change, and a reminder: the VTIMEZONE's
+// observances, the TZID on both times and the VALARM.
+TEST(IcsWriter, WritesAZoneAndAlarms)
+{
+    ZoneFacts zone;
+    zone.name = "Test/Zone";
+    zone.from = sys_days{year{2023} / 12 / 31};
+    zone.to = sys_days{year{2025} / 1 / 2};
+    zone.initial = {-(hours{3} + minutes{25} + seconds{52}), "LMT", false};
+    zone.transitions.push_back({sys_days{year{2024} / 3 / 31} + hours{1}, zone.initial, {hours{0}, "", true}});
+    Calendar cal{"-//Test//NL", "", {}, &zone, minutes{90}};
+    cal.events.push_back({"a", "Nachtdienst (N)", "", At(2024, 3, 31, 22, 0), At(2024, 4, 1, 6, 0)});
+    EXPECT_EQ(Write(cal, sys_seconds{}),
+              "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//NL\r\nCALSCALE:GREGORIAN\r\n"
+              "BEGIN:VTIMEZONE\r\nTZID:Test/Zone\r\n"
+              "BEGIN:STANDARD\r\nDTSTART:20231230T203408\r\nTZOFFSETFROM:-032552\r\nTZOFFSETTO:-032552\r\n"
+              "TZNAME:LMT\r\nEND:STANDARD\r\n"
+              "BEGIN:DAYLIGHT\r\nDTSTART:20240330T213408\r\nTZOFFSETFROM:-032552\r\nTZOFFSETTO:+0000\r\n"
+              "END:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+              "BEGIN:VEVENT\r\nUID:a\r\nDTSTAMP:19700101T000000Z\r\n"
+              "DTSTART;TZID=Test/Zone:20240331T220000\r\nDTEND;TZID=Test/Zone:20240401T060000\r\n"
+              "SUMMARY:Nachtdienst (N)\r\n"
+              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT1H30M\r\nDESCRIPTION:Nachtdienst (N)\r\nEND:VALARM\r\n"
+              "END:VEVENT\r\nEND:VCALENDAR\r\n");
 }

@@ -96,7 +96,7 @@ TEST_F(PrintCli, BadInputFailsWithOneLineAndNoFile)
         EXPECT_TRUE(Entries().isEmpty()) << Entries().join(' ').toStdString();
     }
     EXPECT_EQ(RunCli({"print", "--layout", "1"}).status, 2);
-    EXPECT_EQ(RunCli({"print", "-o", dir.filePath("geen/map/x.pdf")}).status, 2);
+    EXPECT_EQ(RunCli({"print", "-o", dir.filePath("geen/map/x.pdf")}).status, 1); // fails while running
     // The last month that still fits.
     EXPECT_EQ(RunCli({"print", "--layout", "3", "--month", "9999-10", "-o", out}).status, 0);
 }

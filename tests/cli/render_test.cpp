@@ -70,8 +70,7 @@ TEST(CliRender, BadInputGivesOneLineStatusTwoAndNoFile)
         {"render", "--bogus", "-o", out},
         {"render", "extra", "-o", out},
         {"render", "--month", "2000-01"},
-        {"render", "--month", "2000-01", "-o", dir.filePath("no/such/dir/x.png")},
-        {"render", "--month", "2000-01", "-o", dir.path()},
+        // Targets that cannot be written fail while running (status 1): output_targets_test.cpp.
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());

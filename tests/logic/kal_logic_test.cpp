@@ -130,6 +130,39 @@ TEST(KeepProportion, ExamplesAndEveryEdge)
     EXPECT_EQ(KeepProportion(p, 9, a), p);
 }
 
+TEST(DraggedEdge, FromTheMouseOnTheFrameElseFromTheSidesThatMoved)
+{
+    const Rect before{100, 100, 700, 550};
+    struct Case {
+        const char* what;
+        Rect after;
+        std::optional<ScreenPoint> mouse;
+        SizingEdge want;
+    };
+    const Case cases[] = {
+        {"bottom edge, mouse on it", {100, 100, 700, 750}, ScreenPoint{400, 748}, SizingEdge::Bottom},
+        // A window manager that changed the width as well still had the mouse on the bottom.
+        {"bottom edge, width changed too", {100, 100, 760, 750}, ScreenPoint{400, 751}, SizingEdge::Bottom},
+        {"right edge", {100, 100, 850, 550}, ScreenPoint{849, 300}, SizingEdge::Right},
+        {"left edge", {0, 100, 700, 550}, ScreenPoint{1, 300}, SizingEdge::Left},
+        {"top edge", {100, 20, 700, 550}, ScreenPoint{400, 21}, SizingEdge::Top},
+        // Corners: the width leads, the height follows, from the side that moved.
+        {"bottom-right corner", {100, 100, 850, 550}, ScreenPoint{849, 549}, SizingEdge::BottomLeft},
+        {"top-right corner", {100, 50, 850, 550}, ScreenPoint{849, 51}, SizingEdge::TopRight},
+        {"top-left corner", {0, 50, 700, 550}, ScreenPoint{1, 51}, SizingEdge::TopRight},
+        // No mouse on the frame (the keyboard, a script): the sides that moved.
+        {"script, taller", {100, 100, 700, 650}, std::nullopt, SizingEdge::Bottom},
+        {"script, wider", {100, 100, 800, 550}, std::nullopt, SizingEdge::Right},
+        {"script, both", {100, 100, 800, 650}, std::nullopt, SizingEdge::BottomLeft},
+        {"script, from the top", {100, 0, 700, 550}, std::nullopt, SizingEdge::Top},
+        {"mouse far away", {100, 100, 700, 650}, ScreenPoint{5, 5}, SizingEdge::Bottom},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DraggedEdge(before, c.after, c.mouse), int(c.want)) << c.what;
+    // A move is no resize.
+    EXPECT_EQ(DraggedEdge(before, {200, 200, 800, 650}, ScreenPoint{750, 600}), 0);
+}
+
 struct ParseCase {
     const char16_t* text;
     std::int32_t want;
@@ -250,6 +283,10 @@ TEST(Texts, HelpAndAbout)
     EXPECT_EQ(empty[2], QString(6, u' '));
     EXPECT_EQ(empty[8], QString(13, u' '));
     EXPECT_EQ(empty[9], QString(7, u' '));
+    // A maker's line without a value is left out; the others keep their order.
+    EXPECT_EQ(AboutText("1", "F", "L", "Afdeling", {}, "E-mail").split(u'\n'),
+              (QStringList{" Ontworpen en uitgevoerd door:", "", "      F", "", "Afdeling", "E-mail", "",
+                           "             versie: 1", "       L"}));
 }
 
 TEST(Keys, OnlyTheirOwnKeysStepOrGoHome)

@@ -4,12 +4,17 @@
 #include "ui/kal.h"
 #include "print/print_job.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <iostream>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace wd {
 namespace {
@@ -77,6 +82,63 @@ TEST_F(PrintCommandTest, UnwritableTargetIsReported)
     EXPECT_EQ(Month(), 12u);
     EXPECT_FALSE(state.PrintJobInProgress);
     EXPECT_EQ(scherm->windowTitle(), TScherm::applicationTitle());
+}
+
+// Print to file where the file cannot be written: the error box names the file and the reason,
+// an existing PDF stays as it was and nothing is left beside it.
+TEST_F(PrintCommandTest, FileThatCannotBeWrittenGivesTheErrorBoxAndKeepsTheOldFile)
+{
+    struct Case {
+        const char* what;
+        QString folder;
+        const char* reason;
+        bool needsPrivateMounts;
+    };
+    // The tiny and the read-only file systems are mounted by the test itself, which ctest runs
+    // in a private mount namespace when it runs as root.
+    const bool privateMounts = qEnvironmentVariableIsSet("WD_PRIVATE_MOUNTS") && ::geteuid() == 0;
+    const Case cases[] = {
+        {"missing folder", dir.filePath("geen/map"), "de map bestaat niet", false},
+        {"full disk", dir.filePath("klein"), "de schijf is vol", true},
+        {"read-only file system", dir.filePath("ro"), "het bestandssysteem is alleen-lezen", true},
+    };
+    if (privateMounts) {
+        for (const char* sub : {"klein", "ro"})
+            ASSERT_TRUE(QDir(dir.path()).mkdir(sub));
+        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(dir.filePath("klein")).constData(), "tmpfs", 0, "size=8k"), 0);
+        QFile old(dir.filePath("klein/uit.pdf"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("%PDF- de vorige afdruk");
+        old.close();
+        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(dir.filePath("ro")).constData(), "tmpfs", MS_RDONLY, ""), 0);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsPrivateMounts && !privateMounts) {
+            std::cout << "[  SKIPPED ] " << c.what << ": needs root in a private mount namespace\n";
+            continue;
+        }
+        dialogs.shown.clear();
+        target = c.folder + "/uit.pdf";
+        const QStringList before = QDir(c.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        SetView(2026, 12);
+        PrintLayout(7);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].caption, "Fout");
+        EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("De afdruk kon niet naar printer %1 worden gestuurd.\n"
+                                                        "(het bestand %1 kan niet worden geschreven: %2)")
+                                             .arg(target, QString::fromUtf8(c.reason)));
+        EXPECT_EQ(QDir(c.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        if (QFileInfo::exists(target)) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "%PDF- de vorige afdruk");
+        }
+        EXPECT_FALSE(state.PrintJobInProgress);
+        EXPECT_EQ(scherm->windowTitle(), TScherm::applicationTitle());
+        // The printer keeps the file the user chose for the next job.
+        EXPECT_EQ(dlg->Printer().outputFileName(), target);
+    }
 }
 
 TEST_F(PrintCommandTest, MidnightDuringTheJobMovesTheViewAfterIt)

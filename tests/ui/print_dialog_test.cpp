@@ -2,6 +2,8 @@
 #include "ui/afdr.h"
 #include "print/print_job.h"
 
+#include <QApplication>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -190,6 +192,36 @@ TEST_F(DialogFixture, AnnulerenEscapeAndCloseCancel)
     EXPECT_EQ(Modal([&] { dlg.close(); }), mrCancel);
     EXPECT_EQ(setupCalls, 0);
     EXPECT_EQ(state.sheet.SheetMode, 5);
+}
+
+// The system's printer-setup dialog, opened as the print command opens it and with its options
+// shown: copies are offered, but no page range in any form.
+TEST(PrinterSetup, OffersNoPageRange)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QStringList seen, hidden;
+    bool rangeFound = false, copiesShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text().contains(QStringLiteral("Options"))) // "&Options >>" unfolds the tabs
+                b->click();
+        QApplication::processEvents();
+        rangeFound = dialog->findChild<QWidget*>(QStringLiteral("gbPrintRange")) != nullptr;
+        const QWidget* copies = dialog->findChild<QWidget*>(QStringLiteral("copies"));
+        copiesShown = copies && copies->isVisible();
+        for (const char* name : {"gbPrintRange", "printAll", "printRange", "from", "to", "pagesRadioButton",
+                                 "pagesLineEdit", "printSelection", "printCurrentPage", "pageSetCombo"})
+            for (const QWidget* w : dialog->findChildren<QWidget*>(QLatin1String(name)))
+                (w->isVisible() ? seen : hidden) << QLatin1String(name);
+        dialog->reject();
+    });
+    EXPECT_FALSE(TPrnDlg::RunSystemPrinterSetup(printer, nullptr));
+    EXPECT_TRUE(rangeFound) << "Qt's dialog no longer has its print range group: look again";
+    EXPECT_TRUE(copiesShown);
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(' ').toStdString();
+    EXPECT_TRUE(hidden.contains(QStringLiteral("printRange")));
 }
 
 } // namespace

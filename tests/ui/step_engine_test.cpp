@@ -221,6 +221,25 @@ TEST_F(Keys, TheKeyboardsOwnRepeatAddsNoSteps)
     EXPECT_FALSE(nav->Timer1->isActive());
 }
 
+TEST_F(Keys, APressOfAKeyStillDownIsTheKeyboardsRepeatEvenUnflagged)
+{
+    // With X11's detectable auto-repeat a held key comes as presses without releases, and Qt
+    // does not flag them. After Shift has stopped the hold they must not start it again.
+    SetView(2024, 1);
+    QTest::keyPress(scherm.get(), Qt::Key_Up);
+    QTest::keyClick(scherm.get(), Qt::Key_Shift);
+    EXPECT_FALSE(nav->Timer1->isActive());
+    for (int i = 0; i < 5; ++i)
+        QTest::keyPress(scherm.get(), Qt::Key_Up);
+    EXPECT_FALSE(nav->Timer1->isActive());
+    EXPECT_EQ(Month(), 2u);
+    // Released and pressed again, it is a new press.
+    QTest::keyRelease(scherm.get(), Qt::Key_Up);
+    QTest::keyPress(scherm.get(), Qt::Key_Up);
+    EXPECT_EQ(Month(), 3u);
+    QTest::keyRelease(scherm.get(), Qt::Key_Up);
+}
+
 TEST_F(Keys, ArrowKeysInTheNavigatorStepTheMainWindow)
 {
     SetView(2024, 1);

@@ -1,8 +1,8 @@
 #pragma once
-// The main window and the navigator on the offscreen platform, with a hand-set clock.
+// The main window and the navigator on the offscreen platform, with a hand-set time source.
 #include "fake_dialogs.h"
 #include "logic/app_state.h"
-#include "ui/clock.h"
+#include "ui/time_source.h"
 #include "ui/kal.h"
 #include "ui/nav.h"
 
@@ -18,7 +18,7 @@ namespace wd::test {
 class WindowTest : public ::testing::Test {
 protected:
     // Tuesday 15 December 2026, noon.
-    ManualClock clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
+    ManualTimeSource clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
     AppState state;
     FakeDialogs dialogs;
     std::unique_ptr<TScherm> scherm;

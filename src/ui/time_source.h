@@ -1,14 +1,15 @@
 #pragma once
-// Today's date and the current time, injectable so midnight and blinking can be tested.
+// Today's date and the current time, injectable so midnight and blinking can be tested. Not
+// to be confused with the main window's `Clock`, its 700 ms timer.
 #include "rules/date.h"
 
 #include <QDateTime>
 
 namespace wd {
 
-class Clock {
+class TimeSource {
 public:
-    virtual ~Clock() = default;
+    virtual ~TimeSource() = default;
     virtual QDateTime Now() const = 0;
     Date Today() const
     {
@@ -17,15 +18,15 @@ public:
     }
 };
 
-class SystemClock final : public Clock {
+class SystemTimeSource final : public TimeSource {
 public:
     QDateTime Now() const override { return QDateTime::currentDateTime(); }
 };
 
-// A clock the tests set by hand.
-class ManualClock final : public Clock {
+// A time the tests set by hand.
+class ManualTimeSource final : public TimeSource {
 public:
-    explicit ManualClock(QDateTime now) : now_(std::move(now)) {}
+    explicit ManualTimeSource(QDateTime now) : now_(std::move(now)) {}
     QDateTime Now() const override { return now_; }
     void Set(QDateTime now) { now_ = std::move(now); }
 

@@ -1,0 +1,147 @@
+#include "x11_window.h"
+
+#include <QGuiApplication>
+#include <QThread>
+#include <QWindow>
+
+#ifdef WD_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+// The XKB header names a field `explicit`, a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#endif
+
+namespace wd::x11 {
+
+#ifdef WD_HAVE_XCB
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t* Connection()
+{
+    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return app ? app->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    const Reply<xcb_intern_atom_reply_t> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_window_t Root(xcb_connection_t* c)
+{
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+    return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// The four cardinals of _NET_FRAME_EXTENTS, when the window has them.
+std::optional<QMargins> ReadExtents(xcb_connection_t* c, xcb_window_t w, xcb_atom_t atom)
+{
+    const Reply<xcb_get_property_reply_t> r(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) != 16)
+        return std::nullopt;
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+} // namespace
+
+bool Available()
+{
+    return Connection() != nullptr;
+}
+
+bool UseDetectableAutoRepeat()
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return false;
+    const Reply<xcb_xkb_use_extension_reply_t> use(
+        xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+    if (!use || !use->supported)
+        return false;
+    const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    const Reply<xcb_xkb_per_client_flags_reply_t> r(xcb_xkb_per_client_flags_reply(
+        c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+    return r && (r->supported & flag) && (r->value & flag);
+}
+
+std::optional<QMargins> FrameExtents(QWindow* window, std::chrono::milliseconds wait)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return std::nullopt;
+    const auto w = xcb_window_t(window->winId());
+    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+    if (auto known = ReadExtents(c, w, extents))
+        return known;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+    // The answer is a property on our window; a window manager answers within milliseconds.
+    const auto until = std::chrono::steady_clock::now() + wait;
+    do {
+        if (auto got = ReadExtents(c, w, extents))
+            return got;
+        QThread::msleep(5);
+    } while (std::chrono::steady_clock::now() < until);
+    return std::nullopt;
+}
+
+bool MouseButtonDown()
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return false;
+    const Reply<xcb_query_pointer_reply_t> r(xcb_query_pointer_reply(c, xcb_query_pointer(c, Root(c)), nullptr));
+    constexpr std::uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 |
+                                      XCB_KEY_BUT_MASK_BUTTON_3 | XCB_KEY_BUT_MASK_BUTTON_4 |
+                                      XCB_KEY_BUT_MASK_BUTTON_5;
+    return r && (r->mask & buttons);
+}
+
+void SetEmptyTitle(QWindow* window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !window || !window->handle())
+        return;
+    const auto w = xcb_window_t(window->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, Atom(c, "_NET_WM_NAME"), Atom(c, "UTF8_STRING"), 8, 0, "");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+    xcb_flush(c);
+}
+
+#else
+
+bool Available() { return false; }
+bool UseDetectableAutoRepeat() { return false; }
+std::optional<QMargins> FrameExtents(QWindow*, std::chrono::milliseconds) { return std::nullopt; }
+bool MouseButtonDown() { return false; }
+void SetEmptyTitle(QWindow*) {}
+
+#endif
+
+} // namespace wd::x11
