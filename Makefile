@@ -12,6 +12,8 @@ PACKAGES := cmake ninja-build g++ make pkg-config \
 PACKAGES += poppler-utils cups-daemon cups-client printer-driver-cups-pdf
 # Qt's own dialog texts ("Annuleren") in the user's language.
 PACKAGES += qt6-translations-l10n
+# The diary: SQLite, and its shell for looking into a diary file.
+PACKAGES += libsqlite3-dev sqlite3
 # The window under a real X server and window manager: its X calls and the tests that drive it.
 PACKAGES += libxcb1-dev libxcb-xkb-dev xvfb openbox xdotool x11-xserver-utils
 

@@ -4,6 +4,7 @@
 #include "logic/app_state.h"
 #include "ui/time_source.h"
 #include "ui/dialogs.h"
+#include "ui/diary_view.h"
 #include "ui/kal.h"
 #include "logic/kal_logic.h"
 #include "draw/locale_texts.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv)
     auto* printDialog = new wd::TPrnDlg(state, &scherm);
     scherm.setPrintDialog(printDialog);
     scherm.setNavigator(new wd::TBladerTool(state, clock, &scherm)); // hidden until "Bladeren"
+    // The user's own diary: looked for, not opened or made until there is something to keep.
+    new wd::DiaryView(scherm, wd::diary::DefaultDiaryPath(), dialogs);
 
     instance.setActivationHandler([&scherm] { return wd::BringForward(&scherm); });
     scherm.show();

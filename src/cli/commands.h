@@ -10,5 +10,7 @@ int Render(const QStringList& args);
 int Print(const QStringList& args);
 int Ics(const QStringList& args);
 int Stats(const QStringList& args);
+// diary list | export | import; exit status 1 when the diary cannot be read or written.
+int Diary(const QStringList& args);
 
 } // namespace wd::cli

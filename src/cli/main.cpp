@@ -20,6 +20,7 @@ const char* const kUsage =
     "  print             een afdruk in een van de zeven indelingen als PDF\n"
     "  ics               de diensten van een ploeg als iCalendar-bestand\n"
     "  stats             diensten en uren van een ploeg per maand, als tabel of CSV\n"
+    "  diary             het eigen dagboek (verlof, ziek, ruil, extra dienst, notitie) als CSV\n"
     "\n"
     "  wendeldag-cli OPDRACHT --help toont de opties van een opdracht.\n"
     "  -o - schrijft de uitvoer naar de standaarduitvoer.\n"
@@ -78,6 +79,8 @@ int main(int argc, char** argv)
         return wd::cli::Ics(args);
     if (command == "stats")
         return wd::cli::Stats(args);
+    if (command == "diary")
+        return wd::cli::Diary(args);
     return wd::cli::BadArguments(
         QStringLiteral("onbekende opdracht %1 (zie wendeldag-cli --help)").arg(wd::cli::Quoted(command)));
 }

@@ -186,7 +186,8 @@ QString HelpText()
 {
     return QStringLiteral("D.m.v. de cursortoetsen bladert\nu door de kalender.\n"
                           "____________________________\n"
-                          "omhoog/omlaag\t: maanden\nlinks/rechts\t: jaren\nhome\t\t: huidige maand");
+                          "omhoog/omlaag\t: maanden\nlinks/rechts\t: jaren\nhome\t\t: huidige maand\n"
+                          "enter\t\t: dagboek van vandaag\ndubbelklik\t: dagboek van die dag");
 }
 
 QString AboutText(const QString& version, const QString& company, const QString& legal, const QString& department,

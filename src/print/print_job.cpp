@@ -72,6 +72,7 @@ QString PrintLayoutPage(PrintHost& host, PrintDevice& printer, const SheetDrawer
             sheet.SeparatorLine = true;
         if (place.CreditLine)
             sheet.CreditLine = true;
+        ctx.marks = DiaryMarksOfView(st);
         draw(printer.PageCanvas(), page.SheetWidth, page.SheetHeight, ctx);
         if (layout >= 3)
             AdvanceMonth(st.view);

@@ -3,9 +3,43 @@
 
 #include "rules/calendar.h"
 
+#include <algorithm>
 #include <string>
 
 namespace wd {
+
+Colour DiaryMarkColour(DiaryKind kind)
+{
+    switch (kind) {
+    case DiaryKind::Leave: return 0x008CFF;      // orange
+    case DiaryKind::Sick: return 0xCC3399;       // purple
+    case DiaryKind::Swap: return 0x999900;       // teal
+    case DiaryKind::ExtraShift: return 0x115599; // brown
+    case DiaryKind::Note: return 0x555555;       // dark grey
+    }
+    return clGray;
+}
+
+namespace {
+
+// The diary's marks of a date: one small square per kind, stacked in the gap between the day
+// number (right end at 36) and the bars (from 39), inside today's frame, where a cell has
+// nothing else.
+void DrawDiaryMarks(std::uint8_t kinds, double columnX, double rowY, Canvas& canvas, const SheetState& st)
+{
+    const auto X = [&](double u) { return Round((columnX + u) * st.UnitX) + st.OriginX; };
+    const auto Y = [&](double u) { return Round((rowY + u) * st.UnitY) + st.OriginY; };
+    int slot = 0;
+    for (DiaryKind k : DiaryKinds) {
+        if (!(kinds & (1u << unsigned(k))))
+            continue;
+        const double top = 2.4 + 2.0 * slot++;
+        canvas.brush.SetColor(DiaryMarkColour(k));
+        canvas.FillRect(Rect{X(36.6), Y(top), X(37.8), Y(top + 1.3)});
+    }
+}
+
+} // namespace
 
 void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint8_t column, std::uint8_t row,
                  Canvas& canvas, SheetContext& ctx)
@@ -101,6 +135,13 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
                 const std::int32_t my = barTop - Round(k * st.UnitY);
                 canvas.Line(lineLeft, my, cellRight, my);
             }
+    }
+
+    if (ctx.marks) {
+        const auto it = std::lower_bound(ctx.marks->begin(), ctx.marks->end(), date,
+                                         [](const DayMark& m, Date d) { return m.date < d; });
+        if (it != ctx.marks->end() && it->date == date && it->kinds)
+            DrawDiaryMarks(it->kinds, columnX, rowY, canvas, st);
     }
 
     canvas.brush.SetColor(clWhite);

@@ -2,12 +2,14 @@
 // The month sheet and the day cell: one month of the rota drawn on any canvas at any size.
 #include "canvas.h"
 #include "rules/date.h"
+#include "rules/diary_entry.h"
 #include "rules/roster.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace wd {
 
@@ -60,6 +62,18 @@ struct LogoBounds {
     friend bool operator==(const LogoBounds&, const LogoBounds&) = default;
 };
 
+// A date that holds entries of the user's own diary, and which kinds: bit (1 << DiaryKind).
+struct DayMark {
+    Date date;
+    std::uint8_t kinds = 0;
+    friend bool operator==(const DayMark&, const DayMark&) = default;
+};
+// Sorted by date, one per date; may reach beyond the sheet.
+using DayMarks = std::vector<DayMark>;
+
+// The colour of a kind's mark: none of them a team colour, so a mark never reads as a shift.
+Colour DiaryMarkColour(DiaryKind kind);
+
 // Everything a sheet reads and writes besides the canvas.
 struct SheetContext {
     SheetState& sheet;
@@ -67,6 +81,8 @@ struct SheetContext {
     const DisplayChoice& display;
     const SheetTexts& texts;
     Date today;
+    // The diary's marks; without them (no diary) the sheet is drawn exactly as always.
+    const DayMarks* marks = nullptr;
 };
 
 // Draws ViewYear/ViewMonth (February 0001 .. November 9999) at (OriginX, OriginY), width x height.

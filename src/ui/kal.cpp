@@ -346,6 +346,7 @@ void TScherm::RenderSheet()
         state_.sheet.OriginY = 0;
         const DisplayChoice display = displayChoice();
         SheetContext ctx{state_.sheet, state_.view, display, state_.texts, time_.Today()};
+        ctx.marks = DiaryMarksOfView(state_);
         const auto logo = DrawMonthSheet(canvas, size.width(), size.height(), ctx);
         framePenWidth_ = canvas.pen.Width;
         if (logo && !Logo.isNull()) {

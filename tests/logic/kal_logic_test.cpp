@@ -271,7 +271,8 @@ TEST(EvaluateYearAnswer, EmptyInvalidOrAYear)
 TEST(Texts, HelpAndAbout)
 {
     EXPECT_EQ(HelpText(), QString::fromUtf8("D.m.v. de cursortoetsen bladert\nu door de kalender.\n") + QString(28, u'_') +
-                              QString::fromUtf8("\nomhoog/omlaag\t: maanden\nlinks/rechts\t: jaren\nhome\t\t: huidige maand"));
+                              QString::fromUtf8("\nomhoog/omlaag\t: maanden\nlinks/rechts\t: jaren\nhome\t\t: huidige maand"
+                                                "\nenter\t\t: dagboek van vandaag\ndubbelklik\t: dagboek van die dag"));
     const QStringList lines =
         AboutText("1.2.3", "Firma", "(c) Firma", "Afdeling", "Tel.", "E-mail").split(u'\n');
     EXPECT_EQ(lines, (QStringList{" Ontworpen en uitgevoerd door:", "", "      Firma", "", "Afdeling", "Tel.", "E-mail", "",

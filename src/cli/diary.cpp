@@ -1,0 +1,168 @@
+// wendeldag-cli diary list | export | import: the worker's own diary as CSV.
+#include "args.h"
+#include "command_line.h"
+#include "commands.h"
+#include "diary/diary_csv.h"
+#include "diary/diary_store.h"
+
+#include <QFile>
+#include <cstdio>
+#include <string>
+
+namespace wd::cli {
+
+namespace {
+
+QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+void AddDiary(CommandLine& cl)
+{
+    cl.Add({QStringLiteral("diary"), QStringLiteral("BESTAND"),
+            QStringLiteral("een ander dagboekbestand dan het gewone (%1)")
+                .arg(QString::fromStdString(diary::DefaultDiaryPath().string()))});
+}
+
+std::filesystem::path DiaryPath(const CommandLine& cl)
+{
+    if (cl.IsSet(QStringLiteral("diary")))
+        return std::filesystem::path(cl.Value(QStringLiteral("diary")).toStdString());
+    return diary::DefaultDiaryPath();
+}
+
+// Says what is wrong with the file once; true when the command can go on reading.
+bool Readable(const diary::DiaryStore& store)
+{
+    if (!store.Problem().empty())
+        Warn(FromUtf8(store.Problem()));
+    return store.State() != diary::DiaryState::Unusable;
+}
+
+std::optional<Date> TakeDate(const CommandLine& cl, const QString& name, Date fallback)
+{
+    if (!cl.IsSet(name))
+        return fallback;
+    const auto date = ParseDate(cl.Value(name));
+    if (!date)
+        BadArguments(QStringLiteral("ongeldige datum %1 (verwacht JJJJ-MM-DD tussen 0001-01-01 en 9999-12-31)")
+                         .arg(Quoted(cl.Value(name))));
+    return date;
+}
+
+std::optional<int> NoOperands(const CommandLine& cl)
+{
+    if (!cl.Operands().isEmpty())
+        return BadArguments(QStringLiteral("diary %1 verwacht geen losse argumenten: %2")
+                                .arg(cl.Command().section(QLatin1Char(' '), 1), Quoted(cl.Operands().first())));
+    return std::nullopt;
+}
+
+int List(const QStringList& args)
+{
+    CommandLine cl(QStringLiteral("diary list"), QStringLiteral("[opties]"),
+                   QStringLiteral("Schrijft de notities van het dagboek als CSV naar de standaarduitvoer "
+                                  "(datum,soort,dienst,uren,tekst)."));
+    cl.Add({QStringLiteral("from"), QStringLiteral("VAN"), QStringLiteral("eerste datum, JJJJ-MM-DD")});
+    cl.Add({QStringLiteral("to"), QStringLiteral("TOT"), QStringLiteral("laatste datum, JJJJ-MM-DD")});
+    AddDiary(cl);
+    if (const auto done = cl.Parse(args))
+        return *done;
+    if (const auto bad = NoOperands(cl))
+        return *bad;
+    const auto from = TakeDate(cl, QStringLiteral("from"), kFirstDate);
+    if (!from)
+        return kExitBadArguments;
+    const auto to = TakeDate(cl, QStringLiteral("to"), kLastDate);
+    if (!to)
+        return kExitBadArguments;
+    if (*from > *to)
+        return BadArguments(QStringLiteral("--from (%1) ligt na --to (%2)")
+                                .arg(cl.Value(QStringLiteral("from")), cl.Value(QStringLiteral("to"))));
+    diary::DiaryStore store(DiaryPath(cl));
+    if (!Readable(store))
+        return kExitFailure;
+    return WriteOutput(QStringLiteral("-"), diary::DiaryCsv(store.Entries(*from, *to)));
+}
+
+int Export(const QStringList& args)
+{
+    CommandLine cl(QStringLiteral("diary export"), QStringLiteral("-o BESTAND [opties]"),
+                   QStringLiteral("Schrijft het hele dagboek als CSV-bestand, dat diary import weer inleest."));
+    AddOutput(cl, QStringLiteral("het CSV-bestand"));
+    AddDiary(cl);
+    if (const auto done = cl.Parse(args))
+        return *done;
+    if (const auto bad = NoOperands(cl))
+        return *bad;
+    const auto out = TakeOutput(cl);
+    if (!out)
+        return kExitBadArguments;
+    diary::DiaryStore store(DiaryPath(cl));
+    if (!Readable(store))
+        return kExitFailure;
+    return WriteOutput(*out, diary::DiaryCsv(store.Entries(kFirstDate, kLastDate)));
+}
+
+int Import(const QStringList& args)
+{
+    CommandLine cl(QStringLiteral("diary import"), QStringLiteral("BESTAND [opties]"),
+                   QStringLiteral("Leest notities uit een CSV-bestand van diary export in het dagboek: alles of "
+                                  "niets. Notities die het dagboek al heeft, worden niet nog eens toegevoegd."));
+    cl.AddOperand(QStringLiteral("BESTAND"), QStringLiteral("het CSV-bestand (- voor de standaardinvoer)"));
+    AddDiary(cl);
+    if (const auto done = cl.Parse(args))
+        return *done;
+    if (cl.Operands().size() != 1)
+        return BadArguments(QStringLiteral("diary import verwacht precies één CSV-bestand"));
+
+    QFile in;
+    const QString path = cl.Operands().first();
+    const bool fromStdin = path == QLatin1String("-");
+    const bool opened = fromStdin ? in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(path), in.open(QIODevice::ReadOnly));
+    if (!opened)
+        return Failed(QStringLiteral("kan %1 niet lezen: %2").arg(Quoted(path), in.errorString()));
+    // A diary of a lifetime is a few megabytes; far larger is not an export of ours.
+    constexpr qint64 kMaxBytes = 256 << 20;
+    const QByteArray bytes = in.read(kMaxBytes + 1);
+    if (bytes.size() > kMaxBytes)
+        return Failed(QStringLiteral("%1 is groter dan 256 MiB; dat is geen dagboekexport").arg(Quoted(path)));
+    const auto parsed = diary::ParseDiaryCsv(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (!parsed.error.empty())
+        return Failed(QStringLiteral("%1, %2; er is niets ingelezen").arg(Quoted(path), FromUtf8(parsed.error)));
+
+    diary::DiaryStore store(DiaryPath(cl));
+    if (store.State() == diary::DiaryState::ReadOnly || store.State() == diary::DiaryState::Unusable)
+        return Failed(FromUtf8(store.Problem()) + QStringLiteral(" Er is niets ingelezen."));
+    const auto result = store.Import(parsed.entries);
+    if (result.error)
+        return Failed(FromUtf8(*result.error) + QStringLiteral(" Er is niets ingelezen."));
+    std::printf("%zu notities ingelezen, %zu stonden al in het dagboek.\n", result.added, result.alreadyThere);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+}
+
+} // namespace
+
+int Diary(const QStringList& args)
+{
+    const QString sub = args.value(0);
+    const QStringList rest = args.mid(1);
+    if (sub == QLatin1String("list"))
+        return List(rest);
+    if (sub == QLatin1String("export"))
+        return Export(rest);
+    if (sub == QLatin1String("import"))
+        return Import(rest);
+    if (sub == QLatin1String("--help") || sub == QLatin1String("-h")) {
+        std::fputs("Gebruik: wendeldag-cli diary list|export|import [opties]\n"
+                   "  list [--from VAN] [--to TOT]   notities als CSV naar de standaarduitvoer\n"
+                   "  export -o BESTAND              het hele dagboek als CSV-bestand\n"
+                   "  import BESTAND                 notities uit een CSV-bestand (alles of niets)\n"
+                   "  --diary BESTAND                een ander dagboekbestand\n",
+                   stdout);
+        return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+    }
+    if (sub.isEmpty())
+        return BadArguments(QStringLiteral("diary verwacht list, export of import (zie wendeldag-cli diary --help)"));
+    return BadArguments(QStringLiteral("onbekende opdracht diary %1 (list, export of import)").arg(Quoted(sub)));
+}
+
+} // namespace wd::cli

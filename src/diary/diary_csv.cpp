@@ -1,0 +1,199 @@
+#include "diary_csv.h"
+
+#include <chrono>
+#include <charconv>
+
+namespace wd::diary {
+
+namespace {
+
+void AppendField(std::string& out, std::string_view field)
+{
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string IsoDate(Date d)
+{
+    const std::chrono::year_month_day ymd{d};
+    char buf[16];
+    const int y = int(ymd.year());
+    const unsigned m = unsigned(ymd.month()), day = unsigned(ymd.day());
+    buf[0] = char('0' + y / 1000 % 10);
+    buf[1] = char('0' + y / 100 % 10);
+    buf[2] = char('0' + y / 10 % 10);
+    buf[3] = char('0' + y % 10);
+    buf[4] = '-';
+    buf[5] = char('0' + m / 10);
+    buf[6] = char('0' + m % 10);
+    buf[7] = '-';
+    buf[8] = char('0' + day / 10);
+    buf[9] = char('0' + day % 10);
+    return std::string(buf, 10);
+}
+
+std::optional<Date> ParseIsoDate(std::string_view s)
+{
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-')
+        return std::nullopt;
+    auto num = [&](std::size_t at, std::size_t len, int& v) {
+        const auto r = std::from_chars(s.data() + at, s.data() + at + len, v);
+        return r.ec == std::errc{} && r.ptr == s.data() + at + len;
+    };
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (s[i] < '0' || s[i] > '9')
+            return std::nullopt;
+    int y = 0, m = 0, d = 0;
+    if (!num(0, 4, y) || !num(5, 2, m) || !num(8, 2, d) || y < 1 || !IsValidDate(y, unsigned(m), unsigned(d)))
+        return std::nullopt;
+    return MakeDate(y, unsigned(m), unsigned(d));
+}
+
+} // namespace
+
+void AppendDiaryCsvRecord(std::string& out, const DiaryEntry& e)
+{
+    out += IsoDate(e.date);
+    out += ',';
+    out += DiaryKindName(e.kind);
+    out += ',';
+    if (e.shift)
+        out += DiaryShiftLetter(*e.shift);
+    out += ',';
+    if (e.hours)
+        out += FormatDiaryHours(*e.hours);
+    out += ',';
+    AppendField(out, e.text);
+    out += "\r\n";
+}
+
+std::string DiaryCsv(const std::vector<DiaryEntry>& entries)
+{
+    std::string out;
+    out += kDiaryCsvHeader;
+    out += "\r\n";
+    for (const auto& e : entries)
+        AppendDiaryCsvRecord(out, e);
+    return out;
+}
+
+DiaryCsvResult ParseDiaryCsv(std::string_view text)
+{
+    DiaryCsvResult r;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    std::size_t pos = 0;
+    int line = 1;
+    auto fail = [&](int at, const std::string& why) {
+        r.entries.clear();
+        r.error = "regel " + std::to_string(at) + ": " + why;
+        return r;
+    };
+    bool header = true;
+    while (pos < text.size()) {
+        const int recordLine = line;
+        std::vector<std::string> fields(1);
+        bool ended = false;
+        while (pos < text.size() && !ended) {
+            const char c = text[pos];
+            if (c == '"' && fields.back().empty()) {
+                // A quoted field: up to the closing quote, with "" for a quote.
+                ++pos;
+                bool closed = false;
+                while (pos < text.size()) {
+                    const char q = text[pos++];
+                    if (q == '"') {
+                        if (pos < text.size() && text[pos] == '"') {
+                            fields.back() += '"';
+                            ++pos;
+                            continue;
+                        }
+                        closed = true;
+                        break;
+                    }
+                    if (q == '\n')
+                        ++line;
+                    fields.back() += q;
+                }
+                if (!closed)
+                    return fail(recordLine, "een aanhalingsteken wordt niet gesloten");
+                if (pos < text.size() && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n')
+                    return fail(line, "tekst na het sluitende aanhalingsteken");
+                if (pos < text.size() && text[pos] == ',') {
+                    ++pos;
+                    fields.emplace_back();
+                }
+                continue;
+            }
+            ++pos;
+            if (c == ',') {
+                fields.emplace_back();
+            } else if (c == '\n') {
+                ended = true;
+            } else if (c == '\r') {
+                if (pos < text.size() && text[pos] == '\n')
+                    ++pos;
+                else
+                    return fail(recordLine, "een losse CR buiten aanhalingstekens");
+                ended = true;
+            } else if (c == '"') {
+                return fail(recordLine, "een aanhalingsteken midden in een veld zonder aanhalingstekens");
+            } else {
+                fields.back() += c;
+            }
+        }
+        if (ended)
+            ++line;
+        if (header) {
+            std::string joined;
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                joined += (i ? "," : "") + fields[i];
+            if (joined != kDiaryCsvHeader)
+                return fail(recordLine, "de eerste regel moet \"" + std::string(kDiaryCsvHeader) + "\" zijn");
+            header = false;
+            continue;
+        }
+        if (fields.size() == 1 && fields[0].empty())
+            continue; // an empty line
+        if (fields.size() != 5)
+            return fail(recordLine, "verwacht 5 velden (datum,soort,dienst,uren,tekst), niet " +
+                                        std::to_string(fields.size()));
+        DiaryEntry e;
+        const auto date = ParseIsoDate(fields[0]);
+        if (!date)
+            return fail(recordLine, "ongeldige datum '" + fields[0] + "' (verwacht JJJJ-MM-DD)");
+        e.date = *date;
+        const auto kind = DiaryKindOfName(fields[1]);
+        if (!kind)
+            return fail(recordLine, "onbekende soort '" + fields[1] +
+                                        "' (Verlof, Ziek, Ruil, Extra dienst of Notitie)");
+        e.kind = *kind;
+        if (!fields[2].empty()) {
+            e.shift = DiaryShiftOfLetter(fields[2]);
+            if (!e.shift)
+                return fail(recordLine, "onbekende dienst '" + fields[2] + "' (O, M of N)");
+        }
+        std::string why;
+        e.hours = ParseDiaryHours(fields[3], &why);
+        if (!why.empty() || (fields[3].find(',') != std::string::npos))
+            return fail(recordLine, "ongeldig aantal uren '" + fields[3] + "' (een getal van 0 tot 24, met een punt)");
+        e.text = std::move(fields[4]);
+        if (auto bad = ValidateDiaryEntry(e))
+            return fail(recordLine, *bad);
+        r.entries.push_back(std::move(e));
+    }
+    if (header)
+        return fail(1, "het bestand is leeg; de eerste regel moet \"" + std::string(kDiaryCsvHeader) + "\" zijn");
+    return r;
+}
+
+} // namespace wd::diary

@@ -1,0 +1,99 @@
+#pragma once
+// The worker's own diary kept in an SQLite file. The file is looked at when the store is made
+// and created only when the first entry is saved; a file this program cannot safely write
+// (damaged, not a diary, of a newer version, read-only) is never written.
+#include "rules/diary_entry.h"
+#include "rules/roster.h"
+#include "sqlite_db.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace wd::diary {
+
+// $XDG_DATA_HOME/wendeldag/dagboek.sqlite, with ~/.local/share when XDG_DATA_HOME is unset or
+// not absolute. Empty when neither it nor HOME is known.
+std::filesystem::path DefaultDiaryPath();
+
+// The schema version this program writes; files of a higher version are only read.
+inline constexpr int kDiarySchemaVersion = 1;
+// "WDAG" in PRAGMA application_id marks the file as ours.
+inline constexpr std::int64_t kDiaryApplicationId = 0x57444147;
+
+enum class DiaryState {
+    Absent,   // no file: nothing opened, created on the first save
+    Writable, // a diary of ours, read and written
+    ReadOnly, // read where possible, never written (see Problem)
+    Unusable, // not read and never written (see Problem)
+};
+
+// The kinds of a day as bits: bit (1 << int(DiaryKind)).
+using DiaryKindBits = std::uint8_t;
+
+class DiaryStore {
+public:
+    explicit DiaryStore(std::filesystem::path path);
+
+    const std::filesystem::path& Path() const { return path_; }
+    DiaryState State() const { return state_; }
+    // One Dutch message when the file is there but cannot be written; empty otherwise.
+    const std::string& Problem() const { return problem_; }
+
+    // When there was no file, looks again (another program may have made it since).
+    void Refresh();
+
+    // Entries of the dates from..to inclusive, by date and then in the order they were saved.
+    std::vector<DiaryEntry> Entries(Date from, Date to);
+    // The kinds present on each date from..to that has entries, by date: one indexed query.
+    std::vector<std::pair<Date, DiaryKindBits>> Marks(Date from, Date to);
+    // The user's own team ("Mijn ploeg"), when chosen.
+    std::optional<Team> MyTeam();
+
+    // Each change is one transaction. They return a Dutch reason when nothing was saved.
+    std::optional<std::string> Add(DiaryEntry& entry); // sets entry.id
+    std::optional<std::string> Update(const DiaryEntry& entry);
+    std::optional<std::string> Remove(std::int64_t id);
+    // Kept in memory until the file exists; written with the first entry.
+    std::optional<std::string> SetMyTeam(const Team& team);
+
+    struct ImportResult {
+        std::optional<std::string> error;
+        std::size_t added = 0;
+        std::size_t alreadyThere = 0;
+    };
+    // All or nothing, in one transaction. Entries the diary already holds are not added again:
+    // of n equal entries in the list, only those beyond the number already stored are added.
+    ImportResult Import(const std::vector<DiaryEntry>& entries);
+
+    // Changes whenever this or another connection commits a change; for caches of marks.
+    std::uint64_t ChangeStamp();
+
+private:
+    void Probe();
+    bool OpenForWriting();
+    std::optional<std::string> Create();
+    std::optional<std::string> Begin();
+    std::optional<std::string> Commit();
+    std::optional<std::string> WriteFailure(int rc);
+    std::optional<std::string> EnsureWritable();
+    std::optional<std::string> WritePendingTeam();
+    std::string Unwritable() const;
+
+    std::filesystem::path path_;
+    DiaryState state_ = DiaryState::Absent;
+    std::string problem_;
+    Database db_;
+    std::optional<std::string> pendingTeam_;
+    std::uint64_t ownChanges_ = 0;
+};
+
+// The schema steps: migration i takes a file from version i to version i + 1. Runs all steps
+// from the file's version to the last in one transaction; returns the SQLite result code.
+int Migrate(Database& db, const std::vector<std::string_view>& steps);
+const std::vector<std::string_view>& DiaryMigrations();
+
+} // namespace wd::diary

@@ -1,0 +1,357 @@
+#include "day_window.h"
+
+#include "logic/day_details.h"
+#include "rules/calendar.h"
+#include "rules/roster.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace wd {
+
+namespace {
+
+QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+QString HoursText(double h)
+{
+    QString s = QString::fromStdString(FormatDiaryHours(h));
+    s.replace(QLatin1Char('.'), QLatin1Char(',')); // Dutch decimal comma on screen
+    return s;
+}
+
+const char* const kShiftWords[3] = {"O (ochtend)", "M (middag)", "N (nacht)"};
+
+} // namespace
+
+QString DutchLongDate(Date date) { return DayDetailsText(date).section(QLatin1Char('\n'), 0, 0); }
+
+QString DiaryEntryLine(const DiaryEntry& e)
+{
+    QString line = Utf8(DiaryKindName(e.kind));
+    if (e.shift)
+        line += QStringLiteral(", dienst ") + QLatin1Char(DiaryShiftLetter(*e.shift));
+    if (e.hours)
+        line += QStringLiteral(", ") + HoursText(*e.hours) + QStringLiteral(" uur");
+    if (!e.text.empty())
+        line += QStringLiteral(": ") + QString::fromStdString(e.text);
+    return line;
+}
+
+EntryDialog::EntryDialog(const DiaryEntry& entry, Save save, QWidget* parent)
+    : QDialog(parent), base_(entry), save_(std::move(save))
+{
+    setWindowTitle(entry.id ? QStringLiteral("Notitie wijzigen") : QStringLiteral("Notitie toevoegen"));
+    kind_ = new QComboBox(this);
+    for (DiaryKind k : DiaryKinds)
+        kind_->addItem(Utf8(DiaryKindName(k)), int(k));
+    kind_->setCurrentIndex(kind_->findData(int(entry.kind)));
+    shift_ = new QComboBox(this);
+    shift_->addItem(QStringLiteral("geen"), 0);
+    for (int i = 0; i < 3; ++i)
+        shift_->addItem(QString::fromLatin1(kShiftWords[i]), int("OMN"[i]));
+    if (entry.shift)
+        shift_->setCurrentIndex(shift_->findData(int(DiaryShiftLetter(*entry.shift))));
+    hours_ = new QLineEdit(entry.hours ? HoursText(*entry.hours) : QString(), this);
+    hours_->setPlaceholderText(QStringLiteral("bijv. 8 of 7,5"));
+    text_ = new QPlainTextEdit(this);
+    text_->setTabChangesFocus(true);
+    text_->setPlainText(QString::fromStdString(entry.text));
+    count_ = new QLabel(this);
+    error_ = new QLabel(this);
+    error_->setWordWrap(true);
+    error_->setStyleSheet(QStringLiteral("color: #b00000"));
+    error_->hide();
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("&Soort:"), kind_);
+    form->addRow(QStringLiteral("&Dienst:"), shift_);
+    form->addRow(QStringLiteral("&Uren:"), hours_);
+    form->addRow(QStringLiteral("&Tekst:"), text_);
+    form->addRow(QString(), count_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Bewaren"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuleren"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &EntryDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &EntryDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(DutchLongDate(entry.date), this));
+    layout->addLayout(form);
+    layout->addWidget(error_);
+    layout->addWidget(buttons);
+
+    connect(kind_, &QComboBox::currentIndexChanged, this, &EntryDialog::KindChanged);
+    connect(text_, &QPlainTextEdit::textChanged, this, &EntryDialog::TextChanged);
+    KindChanged();
+    TextChanged();
+}
+
+void EntryDialog::KindChanged()
+{
+    const bool takes = DiaryKindTakesShift(DiaryKind(kind_->currentData().toInt()));
+    shift_->setEnabled(takes);
+}
+
+void EntryDialog::TextChanged()
+{
+    const auto n = Utf8CharCount(text_->toPlainText().toStdString()).value_or(0);
+    count_->setText(QStringLiteral("%1 van %2 tekens").arg(n).arg(kDiaryMaxTextChars));
+}
+
+DiaryEntry EntryDialog::entry() const
+{
+    DiaryEntry e = base_;
+    e.kind = DiaryKind(kind_->currentData().toInt());
+    e.shift.reset();
+    if (DiaryKindTakesShift(e.kind) && shift_->currentData().toInt() != 0)
+        e.shift = DiaryShift(char(shift_->currentData().toInt()));
+    std::string why;
+    e.hours = ParseDiaryHours(hours_->text().toStdString(), &why);
+    e.text = text_->toPlainText().toStdString();
+    return e;
+}
+
+void EntryDialog::accept()
+{
+    std::string why;
+    ParseDiaryHours(hours_->text().toStdString(), &why);
+    DiaryEntry e = entry();
+    std::optional<std::string> reason;
+    if (!why.empty())
+        reason = why;
+    else if (auto bad = ValidateDiaryEntry(e))
+        reason = bad;
+    else
+        reason = save_(e);
+    if (reason) {
+        // Nothing typed is lost: the dialog stays open and says why.
+        error_->setText(QString::fromStdString(*reason));
+        error_->show();
+        return;
+    }
+    base_ = e;
+    QDialog::accept();
+}
+
+DayWindow::DayWindow(diary::DiaryStore& store, Date date, QWidget* parent)
+    : QDialog(parent), store_(store), date_(date)
+{
+    shifts_ = new QLabel(this);
+    label_ = new QLabel(this);
+    team_ = new QComboBox(this);
+    own_ = new QLabel(this);
+    list_ = new QTreeWidget(this);
+    list_->setColumnCount(4);
+    list_->setHeaderLabels({QStringLiteral("Soort"), QStringLiteral("Dienst"), QStringLiteral("Uren"),
+                            QStringLiteral("Tekst")});
+    list_->setRootIsDecorated(false);
+    list_->setAllColumnsShowFocus(true);
+    list_->header()->setStretchLastSection(true);
+    problem_ = new QLabel(this);
+    problem_->setWordWrap(true);
+    problem_->setStyleSheet(QStringLiteral("color: #b00000"));
+
+    add_ = new QPushButton(QStringLiteral("&Toevoegen…"), this);
+    change_ = new QPushButton(QStringLiteral("&Wijzigen…"), this);
+    delete_ = new QPushButton(QStringLiteral("&Verwijderen"), this);
+    auto* prev = new QPushButton(QStringLiteral("< Vo&rige dag"), this);
+    auto* next = new QPushButton(QStringLiteral("Volgende &dag >"), this);
+    auto* close = new QPushButton(QStringLiteral("&Sluiten"), this);
+    for (auto* b : {add_, change_, delete_, prev, next, close})
+        b->setAutoDefault(false);
+
+    auto* teamRow = new QHBoxLayout;
+    auto* teamLabel = new QLabel(QStringLiteral("Mijn &ploeg:"), this);
+    teamLabel->setBuddy(team_);
+    teamRow->addWidget(teamLabel);
+    teamRow->addWidget(team_);
+    teamRow->addWidget(own_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add_);
+    buttons->addWidget(change_);
+    buttons->addWidget(delete_);
+    buttons->addStretch(1);
+    auto* steps = new QHBoxLayout;
+    steps->addWidget(prev);
+    steps->addWidget(next);
+    steps->addStretch(1);
+    steps->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(shifts_);
+    layout->addWidget(label_);
+    layout->addLayout(teamRow);
+    layout->addWidget(list_, 1);
+    layout->addWidget(problem_);
+    layout->addLayout(buttons);
+    layout->addLayout(steps);
+
+    team_->addItem(QStringLiteral("kies…"));
+    for (const Team& t : Teams)
+        team_->addItem(Utf8(t.name), QVariant::fromValue(quint32(t.colour)));
+    connect(team_, &QComboBox::activated, this, &DayWindow::TeamChosen);
+    connect(add_, &QPushButton::clicked, this, [this] { AddEntry(); });
+    connect(change_, &QPushButton::clicked, this, [this] { ChangeEntry(); });
+    connect(delete_, &QPushButton::clicked, this, [this] { DeleteEntry(); });
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { ChangeEntry(); });
+    connect(list_, &QTreeWidget::currentItemChanged, this, &DayWindow::UpdateButtons);
+    connect(prev, &QPushButton::clicked, this, [this] { ShowDate(date_ - std::chrono::days{1}); });
+    connect(next, &QPushButton::clicked, this, [this] { ShowDate(date_ + std::chrono::days{1}); });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* del = new QShortcut(QKeySequence::Delete, list_);
+    connect(del, &QShortcut::activated, this, [this] { DeleteEntry(); });
+    resize(520, 380);
+    ShowDate(date);
+}
+
+void DayWindow::ShowDate(Date date)
+{
+    date_ = std::clamp(date, kFirstDate, kLastDate);
+    setWindowTitle(DutchLongDate(date_));
+    const QStringList details = DayDetailsText(date_).split(QLatin1Char('\n'));
+    shifts_->setText(QStringLiteral("Diensten: ") + details.value(1));
+    label_->setText(details.value(2));
+    label_->setVisible(details.size() > 2);
+    Reload();
+}
+
+void DayWindow::Reload()
+{
+    const auto mine = store_.MyTeam();
+    team_->setCurrentIndex(mine ? team_->findText(Utf8(mine->name)) : 0);
+
+    // The user's own shift: the team's shift of the rota, then what the diary says.
+    QString own;
+    if (mine) {
+        const DayRoster r = RosterForDate(date_);
+        const Colour shifts[3] = {r.Morning, r.Afternoon, r.Night};
+        own = QStringLiteral("vrij");
+        for (int i = 0; i < 3; ++i)
+            if (shifts[i] == mine->colour)
+                own = QString::fromLatin1(kShiftWords[i]);
+    }
+    entries_ = store_.Entries(date_, date_);
+    QStringList notes;
+    for (const auto& e : entries_) {
+        if (e.kind == DiaryKind::Swap)
+            notes << (e.shift ? QStringLiteral("ruil naar ") + QLatin1Char(DiaryShiftLetter(*e.shift)) : QStringLiteral("ruil"));
+        else if (e.kind == DiaryKind::ExtraShift)
+            notes << (e.shift ? QStringLiteral("extra dienst ") + QLatin1Char(DiaryShiftLetter(*e.shift))
+                              : QStringLiteral("extra dienst"));
+        else if (e.kind == DiaryKind::Leave)
+            notes << QStringLiteral("verlof");
+        else if (e.kind == DiaryKind::Sick)
+            notes << QStringLiteral("ziek");
+    }
+    if (mine || !notes.isEmpty())
+        own_->setText(QStringLiteral("Mijn dienst: ") + (own.isEmpty() ? QStringLiteral("?") : own) +
+                      (notes.isEmpty() ? QString() : QStringLiteral("; ") + notes.join(QStringLiteral(", "))));
+    else
+        own_->setText(QStringLiteral("Kies uw ploeg om uw eigen dienst te zien."));
+
+    list_->clear();
+    for (const auto& e : entries_) {
+        auto* item = new QTreeWidgetItem(list_);
+        item->setText(0, Utf8(DiaryKindName(e.kind)));
+        item->setText(1, e.shift ? QString(QLatin1Char(DiaryShiftLetter(*e.shift))) : QString());
+        item->setText(2, e.hours ? HoursText(*e.hours) : QString());
+        item->setText(3, QString::fromStdString(e.text));
+        item->setToolTip(3, QString::fromStdString(e.text));
+        item->setData(0, Qt::UserRole, QVariant::fromValue(qint64(e.id)));
+    }
+    if (list_->topLevelItemCount() > 0)
+        list_->setCurrentItem(list_->topLevelItem(0));
+    problem_->setText(QString::fromStdString(store_.Problem()));
+    problem_->setVisible(!store_.Problem().empty());
+    UpdateButtons();
+}
+
+void DayWindow::UpdateButtons()
+{
+    const bool writable = store_.State() == diary::DiaryState::Absent || store_.State() == diary::DiaryState::Writable;
+    add_->setEnabled(writable);
+    change_->setEnabled(writable && list_->currentItem());
+    delete_->setEnabled(writable && list_->currentItem());
+    team_->setEnabled(writable);
+}
+
+void DayWindow::TeamChosen(int index)
+{
+    if (index <= 0 || index > int(Teams.size()))
+        return;
+    if (auto why = store_.SetMyTeam(Teams[std::size_t(index - 1)]))
+        problem_->setText(QString::fromStdString(*why)), problem_->show();
+    Reload();
+    emit DiaryChanged();
+}
+
+EntryDialog* DayWindow::AddEntry()
+{
+    DiaryEntry blank;
+    blank.date = date_;
+    blank.kind = DiaryKind::Leave;
+    auto* dialog = new EntryDialog(blank, [this](DiaryEntry& e) { return store_.Add(e); }, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        Reload();
+        if (list_->topLevelItemCount() > 0)
+            list_->setCurrentItem(list_->topLevelItem(list_->topLevelItemCount() - 1));
+        emit DiaryChanged();
+    });
+    dialog->open();
+    return dialog;
+}
+
+EntryDialog* DayWindow::ChangeEntry()
+{
+    const auto* item = list_->currentItem();
+    if (!item)
+        return nullptr;
+    const qint64 id = item->data(0, Qt::UserRole).toLongLong();
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const DiaryEntry& e) { return e.id == id; });
+    if (it == entries_.end())
+        return nullptr;
+    auto* dialog = new EntryDialog(*it, [this](DiaryEntry& e) { return store_.Update(e); }, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        Reload();
+        emit DiaryChanged();
+    });
+    dialog->open();
+    return dialog;
+}
+
+void DayWindow::DeleteEntry(bool ask)
+{
+    const auto* item = list_->currentItem();
+    if (!item || !delete_->isEnabled())
+        return;
+    const qint64 id = item->data(0, Qt::UserRole).toLongLong();
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const DiaryEntry& e) { return e.id == id; });
+    if (it == entries_.end())
+        return;
+    if (ask && QMessageBox::question(this, QStringLiteral("Verwijderen"),
+                                     QStringLiteral("Deze notitie verwijderen?\n\n") + DiaryEntryLine(*it),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    if (auto why = store_.Remove(id)) {
+        problem_->setText(QString::fromStdString(*why));
+        problem_->show();
+        return;
+    }
+    Reload();
+    emit DiaryChanged();
+}
+
+} // namespace wd

@@ -1,0 +1,207 @@
+#include "support/run_cli.h"
+#include "diary/diary_csv.h"
+#include "diary/diary_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace wd;
+using namespace wd::diary;
+
+namespace {
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+std::vector<DiaryEntry> SomeEntries(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const char* texts[] = {"tandarts", "ruil met Piet", "a,b", "\"citaat\"", "twee\r\nregels", "'; DROP TABLE entry; --",
+                           "\xC3\xA9\xC3\xA9n", "", "=SOM(A1)", " spatie "};
+    std::vector<DiaryEntry> out;
+    for (int i = 0; i < n; ++i) {
+        DiaryEntry e;
+        e.date = MakeDate(2026, 1, 1) + std::chrono::days{int(rng() % 730)};
+        e.kind = DiaryKinds[rng() % 5];
+        if (DiaryKindTakesShift(e.kind))
+            e.shift = DiaryShift::Afternoon;
+        if (rng() % 2)
+            e.hours = double(rng() % 97) / 4.0;
+        e.text = texts[rng() % std::size(texts)];
+        out.push_back(e);
+    }
+    return out;
+}
+
+} // namespace
+
+// Without a diary, list and export show only the header and create nothing in HOME.
+TEST(CliDiary, NoDiaryCreatesNothing)
+{
+    QTemporaryDir home;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.remove("XDG_DATA_HOME");
+    p.setProcessEnvironment(env);
+    const QString out = home.filePath("uit.csv");
+    for (const QStringList& args : {QStringList{"diary", "list"}, QStringList{"diary", "export", "-o", out}}) {
+        p.start(CliPath(), args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+        if (args[1] == "list") {
+            EXPECT_EQ(p.readAllStandardOutput(), "datum,soort,dienst,uren,tekst\r\n");
+        }
+    }
+    EXPECT_EQ(ReadFile(out), "datum,soort,dienst,uren,tekst\r\n");
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"uit.csv"});
+}
+
+// Export, import into an empty diary and export again gives the same bytes; a real CSV reader
+// (Python's csv module) reads the export as the entries; a second import adds nothing.
+TEST(CliDiary, ExportImportRoundTrip)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.sqlite"), b = dir.filePath("b.sqlite");
+    const auto entries = SomeEntries(400, 7);
+    {
+        DiaryStore store(a.toStdString());
+        ASSERT_EQ(store.Import(entries).error, std::nullopt);
+    }
+    const QString csv1 = dir.filePath("1.csv"), csv2 = dir.filePath("2.csv");
+    CliResult r = RunCli({"diary", "export", "-o", csv1, "--diary", a});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    r = RunCli({"diary", "import", csv1, "--diary", b});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.startsWith("400 notities ingelezen, 0 ")) << r.out.constData();
+    r = RunCli({"diary", "export", "-o", csv2, "--diary", b});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(ReadFile(csv1), ReadFile(csv2));
+
+    r = RunCli({"diary", "import", csv1, "--diary", b});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.startsWith("0 notities ingelezen, 400 ")) << r.out.constData();
+    EXPECT_EQ(RunCli({"diary", "list", "--diary", b}).out, ReadFile(csv1));
+
+    // Python's csv reader against the stored entries, field by field.
+    QProcess py;
+    py.start(WD_PYTHON3, {"-c", "import csv,sys\n"
+                                "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
+                                "sys.stdout.buffer.write('\\x1e'.join('\\x1f'.join(r) for r in rows).encode())",
+                          csv1});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    const QList<QByteArray> rows = py.readAllStandardOutput().split('\x1e');
+    const auto stored = DiaryStore(b.toStdString()).Entries(kFirstDate, kLastDate);
+    ASSERT_EQ(std::size_t(rows.size()), stored.size() + 1);
+    EXPECT_EQ(rows[0], "datum\x1f" "soort\x1f" "dienst\x1f" "uren\x1f" "tekst");
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const auto& e = stored[i];
+        const std::chrono::year_month_day ymd{e.date};
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
+        const std::string want = std::string(date) + "\x1f" + std::string(DiaryKindName(e.kind)) + "\x1f" +
+                                 (e.shift ? std::string(1, DiaryShiftLetter(*e.shift)) : "") + "\x1f" +
+                                 (e.hours ? FormatDiaryHours(*e.hours) : "") + "\x1f" + e.text;
+        EXPECT_EQ(rows[qsizetype(i + 1)].toStdString(), want) << i;
+    }
+}
+
+TEST(CliDiary, ListByDateAndImportAllOrNothing)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath("d.sqlite"), csv = dir.filePath("in.csv");
+    WriteFile(csv, "datum,soort,dienst,uren,tekst\r\n"
+                   "2026-03-01,Verlof,,8,\r\n"
+                   "2026-03-02,Ruil,N,,\"met Piet,\r\nnacht\"\r\n"
+                   "2026-03-31,Ziek,,,\r\n");
+    ASSERT_EQ(RunCli({"diary", "import", csv, "--diary", db}).status, 0);
+    CliResult r = RunCli({"diary", "list", "--from", "2026-03-02", "--to", "2026-03-30", "--diary", db});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "datum,soort,dienst,uren,tekst\r\n2026-03-02,Ruil,N,,\"met Piet,\r\nnacht\"\r\n");
+
+    // A bad fourth line (a quoted text spans lines 3 and 4): nothing at all is read in.
+    WriteFile(csv, "datum,soort,dienst,uren,tekst\r\n"
+                   "2026-04-01,Verlof,,8,\r\n"
+                   "2026-04-02,Notitie,,,\"een\r\ntwee\"\r\n"
+                   "2026-04-03,Vakantie,,,\r\n");
+    const QByteArray before = ReadFile(db);
+    r = RunCli({"diary", "import", csv, "--diary", db});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("regel 5: onbekende soort 'Vakantie'")) << r.err.constData();
+    EXPECT_EQ(r.err.count('\n'), 1);
+    EXPECT_EQ(RunCli({"diary", "list", "--from", "2026-04-01", "--to", "2026-04-30", "--diary", db}).out,
+              "datum,soort,dienst,uren,tekst\r\n");
+    // A bad file never creates a diary.
+    r = RunCli({"diary", "import", csv, "--diary", dir.filePath("nieuw.sqlite")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("nieuw.sqlite")));
+
+    // Bad arguments: status 2, one line.
+    const QStringList bad[] = {{"diary"},
+                               {"diary", "wis"},
+                               {"diary", "list", "--from", "2026-13-01"},
+                               {"diary", "list", "--from", "2026-02-01", "--to", "2026-01-01"},
+                               {"diary", "export"},
+                               {"diary", "import"},
+                               {"diary", "import", "a.csv", "b.csv"}};
+    for (const QStringList& args : bad) {
+        r = RunCli(args);
+        EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+    }
+    // A damaged diary: one message, status 1, file untouched.
+    const QString junk = dir.filePath("junk.sqlite");
+    WriteFile(junk, QByteArray(8192, '\0'));
+    r = RunCli({"diary", "import", csv, "--diary", junk});
+    EXPECT_EQ(r.status, 1);
+    r = RunCli({"diary", "list", "--diary", junk});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.constData();
+    EXPECT_EQ(ReadFile(junk), QByteArray(8192, '\0'));
+}
+
+// The window's store saving while diary import runs in another process: nothing is lost.
+TEST(CliDiary, ImportWhileTheWindowSaves)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath("d.sqlite"), csv = dir.filePath("in.csv");
+    const auto entries = SomeEntries(20000, 11);
+    WriteFile(csv, QByteArray::fromStdString(DiaryCsv(entries)));
+    DiaryStore window(db.toStdString());
+    auto first = DiaryEntry{0, MakeDate(2027, 1, 1), DiaryKind::Note, {}, {}, "eerst"};
+    ASSERT_EQ(window.Add(first), std::nullopt);
+
+    QProcess import;
+    import.start(CliPath(), {"diary", "import", csv, "--diary", db});
+    ASSERT_TRUE(import.waitForStarted());
+    int saved = 0, whileImporting = 0;
+    while (import.state() != QProcess::NotRunning || saved < 50) {
+        whileImporting += import.state() != QProcess::NotRunning;
+        DiaryEntry e{0, MakeDate(2030, 2, 1), DiaryKind::Note, {}, {}, "venster " + std::to_string(saved)};
+        ASSERT_EQ(window.Add(e), std::nullopt);
+        ++saved;
+        import.waitForFinished(1);
+    }
+    import.waitForFinished(60000);
+    EXPECT_EQ(import.exitCode(), 0) << import.readAllStandardError().constData();
+    const auto all = window.Entries(kFirstDate, kLastDate);
+    EXPECT_EQ(all.size(), entries.size() + 1 + std::size_t(saved));
+    std::size_t mine = 0;
+    for (const auto& e : all)
+        mine += e.date == MakeDate(2030, 2, 1);
+    EXPECT_EQ(mine, std::size_t(saved));
+    EXPECT_GT(whileImporting, 0);
+}

@@ -1,0 +1,256 @@
+#include "diary_fixture.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace wd;
+using namespace wd::diary;
+using namespace wd::diary::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+unsigned Mode(const fs::path& p)
+{
+    struct stat st{};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(DiaryPath, FollowsXdgDataHome)
+{
+    const std::string oldXdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", "/home/piet", 1);
+    ::setenv("XDG_DATA_HOME", "/data/piet", 1);
+    EXPECT_EQ(DefaultDiaryPath(), fs::path("/data/piet/wendeldag/dagboek.sqlite"));
+    ::setenv("XDG_DATA_HOME", "relatief", 1); // not absolute: ignored, as the base directory rules say
+    EXPECT_EQ(DefaultDiaryPath(), fs::path("/home/piet/.local/share/wendeldag/dagboek.sqlite"));
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(DefaultDiaryPath(), fs::path("/home/piet/.local/share/wendeldag/dagboek.sqlite"));
+    oldXdg.empty() ? ::unsetenv("XDG_DATA_HOME") : ::setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+    ::setenv("HOME", oldHome.c_str(), 1);
+}
+
+// Without a file nothing is created, not even the folder, until an entry is saved; then the
+// folders are 0700, the file and its side files 0600, in WAL mode at the current version.
+TEST(DiaryStore, CreatedOnlyByTheFirstSave)
+{
+    TempDir t;
+    const fs::path file = t.Path() / "share" / "wendeldag" / "dagboek.sqlite";
+    ::umask(022);
+    DiaryStore store(file);
+    EXPECT_EQ(store.State(), DiaryState::Absent);
+    EXPECT_TRUE(store.Problem().empty());
+    EXPECT_TRUE(store.Entries(kFirstDate, kLastDate).empty());
+    EXPECT_TRUE(store.Marks(kFirstDate, kLastDate).empty());
+    ASSERT_FALSE(store.SetMyTeam(*TeamOfName("geel")));
+    EXPECT_EQ(store.MyTeam()->name, "geel");
+    store.Refresh();
+    EXPECT_FALSE(fs::exists(t.Path() / "share"));
+
+    auto e = Entry(MakeDate(2026, 7, 1), DiaryKind::Leave, "zomer", {}, 8.0);
+    ASSERT_EQ(store.Add(e), std::nullopt);
+    EXPECT_GT(e.id, 0);
+    EXPECT_EQ(store.State(), DiaryState::Writable);
+    EXPECT_EQ(Mode(t.Path() / "share"), 0700u);
+    EXPECT_EQ(Mode(file.parent_path()), 0700u);
+    EXPECT_EQ(Mode(file), 0600u);
+    for (const char* side : {"-wal", "-shm"})
+        if (fs::exists(file.string() + side)) {
+            EXPECT_EQ(Mode(file.string() + side), 0600u) << side;
+        }
+    // Nothing but the diary and SQLite's side files is left in the folder.
+    for (auto& p : fs::directory_iterator(file.parent_path()))
+        EXPECT_EQ(p.path().filename().string().rfind("dagboek.sqlite", 0), 0u) << p.path();
+
+    DiaryStore again(file);
+    EXPECT_EQ(again.State(), DiaryState::Writable);
+    EXPECT_EQ(again.MyTeam()->name, "geel");
+    EXPECT_EQ(again.Entries(kFirstDate, kLastDate), std::vector<DiaryEntry>{e});
+    Database db;
+    ASSERT_EQ(db.Open(file.string(), SQLITE_OPEN_READONLY), SQLITE_OK);
+    EXPECT_EQ(db.QueryInt("PRAGMA user_version"), kDiarySchemaVersion);
+    EXPECT_EQ(db.QueryInt("PRAGMA application_id"), kDiaryApplicationId);
+    Statement jm(db, "PRAGMA journal_mode");
+    ASSERT_EQ(jm.Step(), SQLITE_ROW);
+    EXPECT_EQ(jm.Text(0), "wal");
+}
+
+TEST(DiaryStore, AddChangeRemoveAndMarks)
+{
+    TempDir t;
+    DiaryStore store(t.Path() / "dagboek.sqlite");
+    const Date d1 = MakeDate(2026, 2, 28), d2 = MakeDate(2026, 3, 1);
+    auto a = Entry(d2, DiaryKind::Swap, "ruil met Piet", DiaryShift::Night, 8.0);
+    auto b = Entry(d1, DiaryKind::Leave);
+    auto c = Entry(d2, DiaryKind::Note, "tandarts");
+    auto d = Entry(d2, DiaryKind::Note, "nog een");
+    for (auto* e : {&a, &b, &c, &d})
+        ASSERT_EQ(store.Add(*e), std::nullopt);
+    EXPECT_EQ(store.Entries(d1, d2), (std::vector<DiaryEntry>{b, a, c, d}));
+    EXPECT_EQ(store.Entries(d2, d2), (std::vector<DiaryEntry>{a, c, d}));
+    using Marks = std::vector<std::pair<Date, DiaryKindBits>>;
+    const auto bit = [](DiaryKind k) { return DiaryKindBits(1u << unsigned(k)); };
+    EXPECT_EQ(store.Marks(d1, d2), (Marks{{d1, bit(DiaryKind::Leave)}, {d2, DiaryKindBits(bit(DiaryKind::Swap) | bit(DiaryKind::Note))}}));
+    EXPECT_EQ(store.Marks(d2 + std::chrono::days{1}, kLastDate), Marks{});
+
+    const auto stamp = store.ChangeStamp();
+    a.kind = DiaryKind::ExtraShift;
+    a.shift = DiaryShift::Morning;
+    a.date = d1;
+    ASSERT_EQ(store.Update(a), std::nullopt);
+    EXPECT_NE(store.ChangeStamp(), stamp);
+    ASSERT_EQ(store.Remove(c.id), std::nullopt);
+    EXPECT_EQ(store.Entries(d1, d2), (std::vector<DiaryEntry>{a, b, d}));
+
+    // An invalid change is refused before the file is touched; a vanished entry is reported.
+    auto bad = a;
+    bad.hours = 25.0;
+    EXPECT_TRUE(store.Update(bad));
+    auto gone = c;
+    EXPECT_TRUE(store.Update(gone));
+    EXPECT_EQ(store.Entries(d1, d2), (std::vector<DiaryEntry>{a, b, d}));
+
+    // Another connection's change shows in this one's stamp and reads.
+    DiaryStore other(t.Path() / "dagboek.sqlite");
+    const auto before = store.ChangeStamp();
+    auto e = Entry(d1, DiaryKind::Sick);
+    ASSERT_EQ(other.Add(e), std::nullopt);
+    EXPECT_NE(store.ChangeStamp(), before);
+    EXPECT_EQ(store.Entries(d1, d1).size(), 3u);
+}
+
+// Quotes, SQL, control characters and 500-character texts come back byte for byte.
+TEST(DiaryStore, HostileTextStoredExactly)
+{
+    TempDir t;
+    const fs::path file = t.Path() / "dagboek.sqlite";
+    std::string longText;
+    for (int i = 0; i < 500; ++i)
+        longText += (i % 2) ? "\xF0\x9F\x98\x80" : "\"";
+    const std::vector<std::string> texts = {
+        "'; DROP TABLE entry; --",
+        "\"); DELETE FROM setting; --",
+        "Robert'); DROP TABLE entry;--",
+        "a\x01\x02\x1b[31mrood\x1b[0m\x7f\tb\r\nc\n\r",
+        "%s %n %x {} $(rm -rf /) `id`",
+        "',,\"\"\n,\"",
+        std::string(500, '\''),
+        longText,
+        "",
+        " voor en na ",
+    };
+    {
+        DiaryStore store(file);
+        for (const auto& text : texts) {
+            auto e = Entry(MakeDate(2026, 5, 5), DiaryKind::Note, text);
+            ASSERT_EQ(store.Add(e), std::nullopt) << text;
+        }
+    }
+    DiaryStore store(file);
+    const auto got = store.Entries(kFirstDate, kLastDate);
+    ASSERT_EQ(got.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(got[i].text, texts[i]);
+    EXPECT_EQ(IntegrityCheck(file), "ok");
+}
+
+TEST(DiaryStore, ImportIsAllOrNothingAndAddsNothingTwice)
+{
+    TempDir t;
+    DiaryStore store(t.Path() / "dagboek.sqlite");
+    const Date d = MakeDate(2026, 4, 1);
+    auto mine = Entry(d, DiaryKind::Note, "al bewaard");
+    ASSERT_EQ(store.Add(mine), std::nullopt);
+    // The same note twice in the file is two entries; one of them is already there.
+    const std::vector<DiaryEntry> list = {Entry(d, DiaryKind::Note, "al bewaard"), Entry(d, DiaryKind::Note, "al bewaard"),
+                                          Entry(d, DiaryKind::Leave, "", {}, 8.0), Entry(d, DiaryKind::Leave, "", {}, 7.5),
+                                          Entry(d, DiaryKind::Swap, "", DiaryShift::Night)};
+    auto r = store.Import(list);
+    ASSERT_EQ(r.error, std::nullopt);
+    EXPECT_EQ(r.added, 4u);
+    EXPECT_EQ(r.alreadyThere, 1u);
+    EXPECT_EQ(store.Entries(d, d).size(), 5u);
+    r = store.Import(list);
+    EXPECT_EQ(r.added, 0u);
+    EXPECT_EQ(store.Entries(d, d).size(), 5u);
+
+    auto broken = list;
+    broken.push_back(Entry(d, DiaryKind::Sick, "nieuw"));
+    broken.push_back(Entry(d, DiaryKind::Note, std::string(501, 'x')));
+    r = store.Import(broken);
+    ASSERT_TRUE(r.error);
+    EXPECT_NE(r.error->find("7"), std::string::npos) << *r.error;
+    EXPECT_EQ(store.Entries(d, d).size(), 5u);
+}
+
+// The steps of a migration and the new version number commit together or not at all.
+TEST(DiaryStore, MigrationRunsInOneTransaction)
+{
+    TempDir t;
+    const fs::path file = t.Path() / "dagboek.sqlite";
+    {
+        DiaryStore store(file);
+        auto e = Entry(MakeDate(2026, 1, 1), DiaryKind::Note, "x");
+        ASSERT_EQ(store.Add(e), std::nullopt);
+    }
+    Database db;
+    ASSERT_EQ(db.Open(file.string(), SQLITE_OPEN_READWRITE), SQLITE_OK);
+    auto steps = DiaryMigrations();
+    steps.push_back("ALTER TABLE entry ADD COLUMN extra TEXT; CREATE TABLE nieuw(a); INSERT INTO bestaat_niet VALUES(1);");
+    EXPECT_NE(Migrate(db, steps), SQLITE_OK);
+    EXPECT_EQ(db.QueryInt("PRAGMA user_version"), kDiarySchemaVersion);
+    EXPECT_EQ(db.QueryInt("SELECT count(*) FROM sqlite_schema WHERE name = 'nieuw'"), 0);
+    EXPECT_FALSE(Statement(db, "SELECT extra FROM entry").Ok());
+
+    steps.back() = "ALTER TABLE entry ADD COLUMN extra TEXT; CREATE TABLE nieuw(a);";
+    EXPECT_EQ(Migrate(db, steps), SQLITE_OK);
+    EXPECT_EQ(db.QueryInt("PRAGMA user_version"), kDiarySchemaVersion + 1);
+}
+
+// A save that fails says why in Dutch and changes nothing; the store stays usable.
+TEST(DiaryStore, FailedSaveGivesDutchReason)
+{
+    TempDir t;
+    // The folder cannot be made: a file stands where it should be (fails for root too).
+    WriteBytes(t.Path() / "wendeldag", "geen map");
+    DiaryStore blocked(t.Path() / "wendeldag" / "dagboek.sqlite");
+    auto e = Entry(MakeDate(2026, 1, 1), DiaryKind::Note, "niet kwijt");
+    const auto why = blocked.Add(e);
+    ASSERT_TRUE(why);
+    EXPECT_NE(why->find("kan niet worden gemaakt"), std::string::npos) << *why;
+    EXPECT_EQ(e.id, 0);
+    EXPECT_EQ(e.text, "niet kwijt");
+
+    // A full disk: the file may not grow beyond its size (RLIMIT_FSIZE), in a child process.
+    const fs::path file = t.Path() / "vol" / "dagboek.sqlite";
+    {
+        DiaryStore store(file);
+        auto first = Entry(MakeDate(2026, 1, 1), DiaryKind::Note, "eerste");
+        ASSERT_EQ(store.Add(first), std::nullopt);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        DiaryStore store(file);
+        const rlimit lim{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        auto big = Entry(MakeDate(2026, 1, 2), DiaryKind::Note, std::string(500, 'x'));
+        std::optional<std::string> err;
+        for (int i = 0; i < 200 && !err; ++i)
+            err = store.Add(big);
+        // Failed with a Dutch reason, and the store can still read.
+        const bool ok = err && err->rfind("Niet bewaard: ", 0) == 0 && !store.Entries(kFirstDate, kLastDate).empty();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(IntegrityCheck(file), "ok");
+}

@@ -1,0 +1,220 @@
+// The diary in the main window: no file, no change; marks, tooltip, day window, keyboard.
+#include "window_fixture.h"
+#include "draw/qt_canvas.h"
+#include "logic/day_details.h"
+#include "ui/day_window.h"
+#include "ui/diary_view.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <fstream>
+#include <iterator>
+
+namespace wd::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class DiaryWindowTest : public WindowTest {
+protected:
+    QTemporaryDir dir;
+    fs::path file() const { return fs::path(dir.path().toStdString()) / "wendeldag" / "dagboek.sqlite"; }
+
+    // The client point in the middle of a date's cell on the shown sheet.
+    QPoint CellPoint(Date date)
+    {
+        QWidget* v = scherm->sheetView();
+        for (int y = 0; y < v->height(); y += 3)
+            for (int x = 0; x < v->width(); x += 3)
+                if (const auto hit = DayCellAt(x, y, v->width(), v->height(), Year(), Month()); hit && hit->date == date)
+                    return QPoint((hit->area.Left + hit->area.Right) / 2, (hit->area.Top + hit->area.Bottom) / 2);
+        return {};
+    }
+
+    void Repaint()
+    {
+        scherm->Refresh();
+        QCoreApplication::processEvents();
+    }
+};
+
+const Date kToday = MakeDate(2026, 12, 15);
+
+} // namespace
+
+// No diary file: the same sheet to the pixel, no folder or file made, no message.
+TEST_F(DiaryWindowTest, WithoutADiaryFileNothingChanges)
+{
+    for (auto [y, m] : {std::pair{2026, 12u}, std::pair{2000, 1u}}) {
+        SetView(y, m);
+        Repaint();
+        const QImage before = scherm->sheetImage().copy();
+        auto view = std::make_unique<DiaryView>(*scherm, file(), dialogs);
+        Repaint();
+        EXPECT_TRUE(scherm->sheetImage() == before);
+        EXPECT_EQ(view->EntryLines(kToday), QString());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+}
+
+// A double click on a day opens its window; an entry saved there marks the day on the sheet and
+// in its tooltip, and the text comes back exactly, markup and all.
+TEST_F(DiaryWindowTest, DoubleClickDayWindowAddEntryAndMark)
+{
+    SetView(2026, 12);
+    Repaint();
+    DiaryView view(*scherm, file(), dialogs);
+    Repaint();
+    const QImage unmarked = scherm->sheetImage().copy();
+
+    const Date day = MakeDate(2026, 12, 24);
+    QTest::mouseDClick(scherm->sheetView(), Qt::LeftButton, {}, CellPoint(day));
+    DayWindow* w = view.dayWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->date(), day);
+    EXPECT_EQ(w->windowTitle(), "donderdag 24 december 2026");
+    EXPECT_FALSE(fs::exists(file().parent_path()));
+
+    // Mijn ploeg: chosen here, kept with the first entry.
+    w->teamBox()->setCurrentIndex(w->teamBox()->findText("groen"));
+    emit w->teamBox()->activated(w->teamBox()->currentIndex());
+    const DayRoster r = RosterForDate(day);
+    const char* own = r.Morning == clGreen ? "O (ochtend)" : r.Afternoon == clGreen ? "M (middag)" : r.Night == clGreen ? "N (nacht)" : "vrij";
+    EXPECT_TRUE(w->ownShiftLabel()->text().contains(own)) << w->ownShiftLabel()->text().toStdString();
+
+    const std::string hostile = "<b>vet</b> '; DROP TABLE entry; -- \"x\"\ttab";
+    EntryDialog* d = w->AddEntry();
+    d->kindBox()->setCurrentIndex(d->kindBox()->findText("Ruil"));
+    d->shiftBox()->setCurrentIndex(3); // N
+    d->hoursEdit()->setText("7,5");
+    d->textEdit()->setPlainText(QString::fromStdString(hostile));
+    d->accept();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(fs::exists(file()));
+    ASSERT_EQ(w->entryList()->topLevelItemCount(), 1);
+    EXPECT_EQ(w->entryList()->topLevelItem(0)->text(0), "Ruil");
+    EXPECT_EQ(w->entryList()->topLevelItem(0)->text(1), "N");
+    EXPECT_EQ(w->entryList()->topLevelItem(0)->text(2), "7,5");
+    EXPECT_EQ(w->entryList()->topLevelItem(0)->text(3).toStdString(), hostile);
+    EXPECT_TRUE(w->ownShiftLabel()->text().contains("ruil naar N"));
+    const auto stored = view.store().Entries(day, day);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].text, hostile);
+    EXPECT_EQ(stored[0].hours, 7.5);
+    EXPECT_EQ(view.store().MyTeam()->name, "groen");
+
+    // The sheet now differs, and only in the cell of that day.
+    QCoreApplication::processEvents();
+    const QImage marked = scherm->sheetImage();
+    ASSERT_FALSE(marked == unmarked);
+    const auto hit = DayCellAt(CellPoint(day).x(), CellPoint(day).y(), marked.width(), marked.height(), 2026, 12);
+    for (int y = 0; y < marked.height(); ++y)
+        for (int x = 0; x < marked.width(); ++x)
+            if (marked.pixel(x, y) != unmarked.pixel(x, y)) {
+                ASSERT_TRUE(x >= hit->area.Left && x < hit->area.Right && y >= hit->area.Top && y < hit->area.Bottom)
+                    << x << "," << y;
+                EXPECT_EQ(marked.pixel(x, y), ToQColor(DiaryMarkColour(DiaryKind::Swap)).rgb());
+            }
+    EXPECT_TRUE(view.EntryLines(day).startsWith("Ruil, dienst N, 7,5 uur: <b>vet</b>"));
+
+    // Change, then delete: the mark goes again.
+    w->entryList()->setCurrentItem(w->entryList()->topLevelItem(0));
+    d = w->ChangeEntry();
+    ASSERT_TRUE(d);
+    d->kindBox()->setCurrentIndex(d->kindBox()->findText("Notitie"));
+    d->accept();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.store().Entries(day, day).at(0).kind, DiaryKind::Note);
+    EXPECT_FALSE(view.store().Entries(day, day).at(0).shift); // a note names no shift
+    w->DeleteEntry(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.store().Entries(day, day).empty());
+    EXPECT_TRUE(scherm->sheetImage() == unmarked);
+    w->close();
+}
+
+// A save that fails keeps the dialog open with everything typed in it, and says why.
+TEST_F(DiaryWindowTest, FailedSaveKeepsTheEntryInTheDialog)
+{
+    std::ofstream(dir.filePath("wendeldag").toStdString()) << "een bestand waar de map moet komen";
+    DiaryView view(*scherm, file(), dialogs);
+    DayWindow* w = view.OpenDay(kToday);
+    EntryDialog* d = w->AddEntry();
+    d->textEdit()->setPlainText("tandarts om 9 uur");
+    d->hoursEdit()->setText("2");
+    d->accept();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->errorLabel()->isVisible());
+    EXPECT_TRUE(d->errorLabel()->text().contains("kan niet worden gemaakt")) << d->errorLabel()->text().toStdString();
+    EXPECT_EQ(d->textEdit()->toPlainText(), "tandarts om 9 uur");
+    EXPECT_EQ(d->hoursEdit()->text(), "2");
+    // A bad number of hours is refused before anything is saved.
+    d->hoursEdit()->setText("25");
+    d->accept();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->errorLabel()->text().contains("0 tot 24"));
+    d->reject();
+    w->close();
+}
+
+// Enter opens today's day when the month shown holds today, else the 1st of that month; the
+// window's own key handling still sees the key.
+TEST_F(DiaryWindowTest, EnterOpensTheDayWindow)
+{
+    DiaryView view(*scherm, file(), dialogs);
+    SetView(2026, 12);
+    state.flags.MonthForward = true;
+    QTest::keyClick(scherm.get(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.dayWindow());
+    EXPECT_EQ(view.dayWindow()->date(), kToday);
+    EXPECT_FALSE(state.flags.MonthForward); // Enter clears the step flags like any other key
+    view.dayWindow()->close();
+    QCoreApplication::processEvents();
+
+    SetView(2027, 3);
+    QTest::keyClick(scherm.get(), Qt::Key_Enter);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.dayWindow());
+    EXPECT_EQ(view.dayWindow()->date(), MakeDate(2027, 3, 1));
+}
+
+// A file the diary cannot use: one message, the file untouched, the window without marks.
+TEST_F(DiaryWindowTest, BadFileOneMessageAndUntouched)
+{
+    fs::create_directories(file().parent_path());
+    std::ofstream(file()) << std::string(4096, '\0');
+    const std::string before = Bytes(file());
+    SetView(2026, 12);
+    Repaint();
+    const QImage plain = scherm->sheetImage().copy();
+    DiaryView view(*scherm, file(), dialogs);
+    QCoreApplication::processEvents();
+    view.ShowProblemOnce();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].caption, "Dagboek");
+    EXPECT_TRUE(dialogs.shown[0].text.contains(QString::fromStdString(file().string())));
+    Repaint();
+    EXPECT_TRUE(scherm->sheetImage() == plain);
+    DayWindow* w = view.OpenDay(kToday);
+    EXPECT_FALSE(w->addButton()->isEnabled());
+    EXPECT_EQ(Bytes(file()), before);
+    w->close();
+}
+
+} // namespace wd::test
