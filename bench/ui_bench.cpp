@@ -27,7 +27,8 @@ struct Window {
         state.texts = wd::SheetTexts::Dutch();
         scherm = std::make_unique<wd::TScherm>(state, clock, dialogs);
         scherm->Clock->stop();
-        nav = new wd::TBladerTool(*scherm);
+        nav = new wd::TBladerTool(state, clock, scherm.get());
+        scherm->setNavigator(nav);
         if (!client.isEmpty())
             scherm->resize(client.width(), client.height() + scherm->menuWidget()->sizeHint().height());
     }

@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     wd::TScherm scherm(state, clock, dialogs);
     auto* printDialog = new wd::TPrnDlg(state, &scherm);
     scherm.setPrintDialog(printDialog);
-    new wd::TBladerTool(scherm); // registers itself with the main window; hidden until "Bladeren"
+    scherm.setNavigator(new wd::TBladerTool(state, clock, &scherm)); // hidden until "Bladeren"
 
     instance.setActivationHandler([&scherm] { return wd::BringForward(&scherm); });
     scherm.show();

@@ -196,7 +196,7 @@ bool SingleInstance::choosePaths()
     // The runtime folder is made by the system for this user alone and is local to this machine.
     const QString runtime = runtimeDir_.isEmpty() ? qEnvironmentVariable("XDG_RUNTIME_DIR") : runtimeDir_;
     if (!runtime.isEmpty())
-        candidates.push_back({QDir::cleanPath(runtime), KeyFor(title_)});
+        candidates.push_back({QDir::cleanPath(runtime), KeyFor(title_), QString()});
     // Without one, a folder under the user's home, which no other user can make first (a folder
     // in the shared temporary directory can be). A home may be shared by several machines;
     // the machine's name in the key keeps their calendars apart, as a lock held on another

@@ -164,6 +164,20 @@ QString TScherm::applicationTitle()
     return QString::fromUtf8(ApplicationTitle);
 }
 
+void TScherm::setNavigator(TBladerTool* navigator)
+{
+    navigator_ = navigator;
+    // Each step and "vandaag" repaint before they return: direct connections.
+    connect(navigator, &TBladerTool::viewChanged, this, &TScherm::Refresh, Qt::DirectConnection);
+    connect(navigator, &TBladerTool::keyEvent, this, &TScherm::KeyEvent, Qt::DirectConnection);
+    connect(navigator, &TBladerTool::closed, this, [this] {
+        // Both "Bladeren" items lose their check mark, the main menu's first.
+        miBladeren->setChecked(false);
+        if (miNav)
+            miNav->setChecked(false);
+    });
+}
+
 void TScherm::FormCreate()
 {
     setWindowTitle(applicationTitle());
@@ -439,7 +453,7 @@ void TScherm::FormKeyDown(QObject* sender, std::uint16_t& key, Qt::KeyboardModif
     case vk::Right:
     case vk::Down:
         // The navigator's timer alone sets the pace while the key is held.
-        if (navigator_ && !navigator_->Timer1->isActive())
+        if (navigator_ && !navigator_->Timer1()->isActive())
             navigator_->StartTimer();
         break;
     case vk::Apps:

@@ -38,8 +38,8 @@ public:
     Dialogs& dialogs() { return dialogs_; }
     static QString applicationTitle();
 
-    // The navigator owns the step engine; it registers itself when it is created.
-    void setNavigator(TBladerTool* navigator) { navigator_ = navigator; }
+    // The navigator owns the step engine. Start-up hands it over once both exist.
+    void setNavigator(TBladerTool* navigator);
     TBladerTool* navigator() const { return navigator_; }
     void setPrintDialog(TPrnDlg* dialog) { printDialog_ = dialog; }
     TPrnDlg* printDialog() const { return printDialog_; }

@@ -1,8 +1,7 @@
 #include "nav.h"
 
 #include "logic/app_state.h"
-#include "kal.h"
-#include "logic/kal_logic.h"
+#include "time_source.h"
 #include "x11_window.h"
 
 #include <QAction>
@@ -22,9 +21,6 @@ namespace {
 
 constexpr int kButtonSize = 19;
 constexpr int kClientSize = 60;
-constexpr int kSlowInterval = 200;
-constexpr int kFastInterval = 75;
-constexpr int kStepsBeforeFast = 5;
 
 int g_toolTipDelay = 500;
 
@@ -134,10 +130,10 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
-TBladerTool::TBladerTool(TScherm& scherm)
-    : QWidget(&scherm, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+TBladerTool::TBladerTool(AppState& state, const TimeSource& time, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
-      scherm_(scherm), state_(scherm.state())
+      state_(state), time_(time)
 {
     // The buttons' tooltips show also while another window is active.
     setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -154,31 +150,27 @@ TBladerTool::TBladerTool(TScherm& scherm)
         b->move(left, top);
         return b;
     };
-    UpBtn = button(SpeedButton::Glyph::Up, QStringLiteral("volgende maand"), 21, 2);
-    LeftBtn = button(SpeedButton::Glyph::Left, QStringLiteral("vorig jaar"), 1, 21);
-    DownBtn = button(SpeedButton::Glyph::Down, QStringLiteral("vorige maand"), 21, 40);
-    RightBtn = button(SpeedButton::Glyph::Right, QStringLiteral("volgend jaar"), 40, 21);
-    Timer1 = new QTimer(this);
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(kSlowInterval);
-    connect(Timer1, &QTimer::timeout, this, &TBladerTool::Timer1Timer);
-    HomeBtn = button(SpeedButton::Glyph::Home, QStringLiteral("vandaag"), 21, 21);
+    upBtn_ = button(SpeedButton::Glyph::Up, QStringLiteral("volgende maand"), 21, 2);
+    leftBtn_ = button(SpeedButton::Glyph::Left, QStringLiteral("vorig jaar"), 1, 21);
+    downBtn_ = button(SpeedButton::Glyph::Down, QStringLiteral("vorige maand"), 21, 40);
+    rightBtn_ = button(SpeedButton::Glyph::Right, QStringLiteral("volgend jaar"), 40, 21);
+    engine_ = new StepEngine(state, this);
+    connect(engine_, &StepEngine::stepped, this, &TBladerTool::viewChanged);
+    homeBtn_ = button(SpeedButton::Glyph::Home, QStringLiteral("vandaag"), 21, 21);
 
-    for (SpeedButton* b : {UpBtn, LeftBtn, DownBtn, RightBtn}) {
+    for (SpeedButton* b : {upBtn_, leftBtn_, downBtn_, rightBtn_}) {
         connect(b, &SpeedButton::mouseDown, this, [this, b](Qt::MouseButton m) { BtnMouseDown(b, m); });
         connect(b, &SpeedButton::mouseUp, this, [this, b](Qt::MouseButton m) { BtnMouseUp(b, m); });
     }
-    connect(HomeBtn, &SpeedButton::clicked, this, [this] { HomeBtnClick(HomeBtn); });
+    connect(homeBtn_, &SpeedButton::clicked, this, [this] { HomeBtnClick(homeBtn_); });
 
     FormCreate();
-    scherm.setNavigator(this);
 }
 
 void TBladerTool::FormCreate()
 {
     setFixedSize(kClientSize, kClientSize);
     setWindowTitle(QString());
-    RepeatCount = 0;
 }
 
 int TBladerTool::ToolTipDelay()
@@ -207,41 +199,13 @@ void TBladerTool::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void TBladerTool::Timer1Timer()
-{
-    // A print job owns the view; the timer keeps its state.
-    if (state_.PrintJobInProgress)
-        return;
-    if (ApplyStep(state_.view, state_.flags)) {
-        if (RepeatCount == kStepsBeforeFast)
-            Timer1->setInterval(kFastInterval); // restarts the period from now
-        scherm_.Refresh();
-        ++RepeatCount;
-    } else {
-        ReStartTimer();
-    }
-}
-
-void TBladerTool::StartTimer()
-{
-    Timer1Timer();
-    Timer1->start();
-}
-
-void TBladerTool::ReStartTimer()
-{
-    Timer1->stop();
-    RepeatCount = 0;
-    Timer1->setInterval(kSlowInterval);
-}
-
 void TBladerTool::BtnMouseDown(QObject*, Qt::MouseButton)
 {
     // Only a button held with the left mouse button steps; any other press clears all four.
-    state_.flags.MonthBack = DownBtn->leftDown();
-    state_.flags.MonthForward = UpBtn->leftDown();
-    state_.flags.YearBack = LeftBtn->leftDown();
-    state_.flags.YearForward = RightBtn->leftDown();
+    state_.flags.MonthBack = downBtn_->leftDown();
+    state_.flags.MonthForward = upBtn_->leftDown();
+    state_.flags.YearBack = leftBtn_->leftDown();
+    state_.flags.YearForward = rightBtn_->leftDown();
     StartTimer();
 }
 
@@ -254,21 +218,19 @@ void TBladerTool::HomeBtnClick(QObject*)
 {
     if (state_.PrintJobInProgress)
         return;
-    const std::chrono::year_month_day today{scherm_.timeSource().Today()};
+    const std::chrono::year_month_day today{time_.Today()};
     const auto year = std::uint16_t(int(today.year()));
     const auto month = std::uint16_t(unsigned(today.month()));
     if (state_.view.ViewYear == year && state_.view.ViewMonth == month)
         return;
     state_.view.ViewYear = year;
     state_.view.ViewMonth = month;
-    scherm_.Refresh();
+    emit viewChanged();
 }
 
 void TBladerTool::FormClose()
 {
-    scherm_.miBladeren->setChecked(false);
-    if (scherm_.miNav)
-        scherm_.miNav->setChecked(false);
+    emit closed();
 }
 
 void TBladerTool::closeEvent(QCloseEvent* event)
@@ -279,12 +241,12 @@ void TBladerTool::closeEvent(QCloseEvent* event)
 
 void TBladerTool::keyPressEvent(QKeyEvent* event)
 {
-    scherm_.KeyEvent(this, event);
+    emit keyEvent(this, event);
 }
 
 void TBladerTool::keyReleaseEvent(QKeyEvent* event)
 {
-    scherm_.KeyEvent(this, event);
+    emit keyEvent(this, event);
 }
 
 void TBladerTool::showEvent(QShowEvent* event)

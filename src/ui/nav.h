@@ -1,6 +1,8 @@
 #pragma once
 // The navigator: a small tool window with four arrow buttons and a home button, and the
 // step engine that the arrow keys and the mouse wheel of the main window use as well.
+#include "step_engine.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -10,8 +12,8 @@ class QTimer;
 
 namespace wd {
 
-class TScherm;
 struct AppState;
+class TimeSource;
 
 // A 19 x 19 button that reports presses of every mouse button and keeps the
 // left-button-down state the step engine reads.
@@ -50,25 +52,23 @@ QImage NavGlyph(SpeedButton::Glyph glyph);
 class TBladerTool final : public QWidget {
     Q_OBJECT
 public:
-    // Created hidden; lives as long as the main window.
-    explicit TBladerTool(TScherm& scherm);
+    // Created hidden; lives as long as the main window, its parent.
+    TBladerTool(AppState& state, const TimeSource& time, QWidget* parent);
 
-    SpeedButton* UpBtn = nullptr;
-    SpeedButton* LeftBtn = nullptr;
-    SpeedButton* DownBtn = nullptr;
-    SpeedButton* RightBtn = nullptr;
-    QTimer* Timer1 = nullptr; // 200 ms, 75 ms once the repeat has sped up
-    SpeedButton* HomeBtn = nullptr;
+    SpeedButton* UpBtn() const { return upBtn_; }
+    SpeedButton* LeftBtn() const { return leftBtn_; }
+    SpeedButton* DownBtn() const { return downBtn_; }
+    SpeedButton* RightBtn() const { return rightBtn_; }
+    SpeedButton* HomeBtn() const { return homeBtn_; }
 
-    // Steps since the timer was last reset.
-    std::int32_t RepeatCount = 0;
+    // The step engine and its timer (200 ms, 75 ms once the repeat has sped up).
+    StepEngine& engine() const { return *engine_; }
+    QTimer* Timer1() const { return engine_->Timer1(); }
+    std::int32_t RepeatCount() const { return engine_->RepeatCount(); }
+    void Timer1Timer() { engine_->Timer1Timer(); }
+    void StartTimer() { engine_->StartTimer(); }
+    void ReStartTimer() { engine_->ReStartTimer(); }
 
-    // The step routine: applies the flags, repaints the main window at once, counts.
-    void Timer1Timer();
-    // One step at once, then the timer at its current interval.
-    void StartTimer();
-    // Stops the repeat and resets its pace.
-    void ReStartTimer();
     void BtnMouseDown(QObject* sender, Qt::MouseButton button);
     void BtnMouseUp(QObject* sender, Qt::MouseButton button);
     // Back to the current month.
@@ -83,6 +83,14 @@ public:
     // navigator is active, 500 ms otherwise.
     static int ToolTipDelay();
 
+signals:
+    // The view moved (a step or "vandaag"): the main window repaints at once.
+    void viewChanged();
+    // The navigator closed: the main window takes the check marks off its "Bladeren" items.
+    void closed();
+    // Every key pressed or released here is the main window's.
+    void keyEvent(QObject* sender, QKeyEvent* event);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -91,8 +99,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TScherm& scherm_;
     AppState& state_;
+    const TimeSource& time_;
+    SpeedButton* upBtn_ = nullptr;
+    SpeedButton* leftBtn_ = nullptr;
+    SpeedButton* downBtn_ = nullptr;
+    SpeedButton* rightBtn_ = nullptr;
+    StepEngine* engine_ = nullptr;
+    SpeedButton* homeBtn_ = nullptr;
 };
 
 } // namespace wd

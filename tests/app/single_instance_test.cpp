@@ -339,8 +339,9 @@ TEST_F(SingleInstanceTest, NothingInTheTemporaryFolderSwitchesTheGuardOff)
     const QString planted = shared + QStringLiteral("/wendeldag-%1").arg(::geteuid());
     ASSERT_TRUE(QDir().mkdir(planted));
     ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0777), 0);
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) { // made by another user, as an attacker would
         ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 54321, 54321), 0);
+    }
     // Where Qt would make a runtime folder when none is set.
     if (const passwd* me = ::getpwuid(::geteuid()))
         QFile::link(planted, shared + QStringLiteral("/runtime-") + QString::fromLocal8Bit(me->pw_name));

@@ -162,9 +162,9 @@ TEST_F(Menus, NavigatorWindowAndButtons)
         QPoint at;
         const char* tip;
     } buttons[] = {
-        {nav->UpBtn, {21, 2}, "volgende maand"},  {nav->LeftBtn, {1, 21}, "vorig jaar"},
-        {nav->DownBtn, {21, 40}, "vorige maand"}, {nav->RightBtn, {40, 21}, "volgend jaar"},
-        {nav->HomeBtn, {21, 21}, "vandaag"},
+        {nav->UpBtn(), {21, 2}, "volgende maand"},  {nav->LeftBtn(), {1, 21}, "vorig jaar"},
+        {nav->DownBtn(), {21, 40}, "vorige maand"}, {nav->RightBtn(), {40, 21}, "volgend jaar"},
+        {nav->HomeBtn(), {21, 21}, "vandaag"},
     };
     for (const auto& b : buttons) {
         EXPECT_EQ(b.button->geometry(), QRect(b.at, QSize(19, 19))) << b.tip;
@@ -172,7 +172,7 @@ TEST_F(Menus, NavigatorWindowAndButtons)
         EXPECT_EQ(b.button->cursor().shape(), Qt::PointingHandCursor);
     }
     // The tooltip delay: short while the navigator is active.
-    const auto delay = [&] { return nav->UpBtn->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, nav->UpBtn); };
+    const auto delay = [&] { return nav->UpBtn()->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, nav->UpBtn()); };
     EXPECT_EQ(delay(), 500);
     nav->FormActivate();
     EXPECT_EQ(delay(), 100);

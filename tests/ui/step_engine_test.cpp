@@ -26,28 +26,28 @@ TEST_F(StepEngine, OneStepAtOnceFiveSlowThenFast)
     state.flags = {};
     state.flags.MonthForward = true;
     nav->StartTimer();
-    EXPECT_EQ(nav->RepeatCount, 1);
-    EXPECT_TRUE(nav->Timer1->isActive());
-    EXPECT_EQ(nav->Timer1->interval(), 200);
+    EXPECT_EQ(nav->RepeatCount(), 1);
+    EXPECT_TRUE(nav->Timer1()->isActive());
+    EXPECT_EQ(nav->Timer1()->interval(), 200);
     EXPECT_EQ(Month(), 2u);
     for (int tick = 2; tick <= 5; ++tick) {
         nav->Timer1Timer();
-        EXPECT_EQ(nav->Timer1->interval(), 200) << tick;
+        EXPECT_EQ(nav->Timer1()->interval(), 200) << tick;
     }
-    EXPECT_EQ(nav->RepeatCount, 5);
+    EXPECT_EQ(nav->RepeatCount(), 5);
     nav->Timer1Timer(); // the tick at 1000 ms
-    EXPECT_EQ(nav->Timer1->interval(), 75);
-    EXPECT_EQ(nav->RepeatCount, 6);
+    EXPECT_EQ(nav->Timer1()->interval(), 75);
+    EXPECT_EQ(nav->RepeatCount(), 6);
     EXPECT_EQ(Month(), 7u);
     nav->Timer1Timer();
-    EXPECT_EQ(nav->RepeatCount, 7);
+    EXPECT_EQ(nav->RepeatCount(), 7);
     EXPECT_EQ(Month(), 8u);
-    EXPECT_TRUE(nav->Timer1->isActive());
+    EXPECT_TRUE(nav->Timer1()->isActive());
 
     nav->ReStartTimer();
-    EXPECT_FALSE(nav->Timer1->isActive());
-    EXPECT_EQ(nav->RepeatCount, 0);
-    EXPECT_EQ(nav->Timer1->interval(), 200);
+    EXPECT_FALSE(nav->Timer1()->isActive());
+    EXPECT_EQ(nav->RepeatCount(), 0);
+    EXPECT_EQ(nav->Timer1()->interval(), 200);
 }
 
 TEST_F(StepEngine, ATickWithoutAFlagStopsTheTimer)
@@ -58,8 +58,8 @@ TEST_F(StepEngine, ATickWithoutAFlagStopsTheTimer)
     nav->Timer1Timer();
     state.flags = {};
     nav->Timer1Timer();
-    EXPECT_FALSE(nav->Timer1->isActive());
-    EXPECT_EQ(nav->RepeatCount, 0);
+    EXPECT_FALSE(nav->Timer1()->isActive());
+    EXPECT_EQ(nav->RepeatCount(), 0);
     EXPECT_EQ(Month(), 7u);
 }
 
@@ -72,48 +72,48 @@ TEST_F(StepEngine, HeldAtTheEndsOfTheRangeTheViewStaysAndTheCountGrows)
             nav->Timer1Timer();
         EXPECT_EQ(Year(), year);
         EXPECT_EQ(Month(), month);
-        EXPECT_TRUE(nav->Timer1->isActive());
-        EXPECT_EQ(nav->RepeatCount, 11);
+        EXPECT_TRUE(nav->Timer1()->isActive());
+        EXPECT_EQ(nav->RepeatCount(), 11);
         QTest::mouseRelease(b, Qt::LeftButton);
-        EXPECT_FALSE(nav->Timer1->isActive());
+        EXPECT_FALSE(nav->Timer1()->isActive());
     };
-    press(nav->DownBtn, 1, 2);
-    press(nav->UpBtn, 9999, 11);
-    press(nav->LeftBtn, 1, 6);
-    press(nav->RightBtn, 9999, 6);
+    press(nav->DownBtn(), 1, 2);
+    press(nav->UpBtn(), 9999, 11);
+    press(nav->LeftBtn(), 1, 6);
+    press(nav->RightBtn(), 9999, 6);
 }
 
 TEST_F(StepEngine, MouseButtonsOnTheArrows)
 {
     SetView(2024, 12);
     const int renders = scherm->sheetRenderCount();
-    QTest::mousePress(nav->UpBtn, Qt::LeftButton);
+    QTest::mousePress(nav->UpBtn(), Qt::LeftButton);
     EXPECT_EQ(Year(), 2025);
     EXPECT_EQ(Month(), 1u);
     EXPECT_EQ(scherm->sheetRenderCount(), renders + 1);
     // Released away from the button: the press grabbed the mouse, the release still stops.
-    QTest::mouseRelease(nav->UpBtn, Qt::LeftButton, {}, QPoint(200, 200));
-    EXPECT_FALSE(nav->Timer1->isActive());
+    QTest::mouseRelease(nav->UpBtn(), Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_FALSE(nav->Timer1()->isActive());
 
     // Two quick clicks: two months.
-    QTest::mouseClick(nav->DownBtn, Qt::LeftButton);
-    QTest::mouseClick(nav->DownBtn, Qt::LeftButton);
+    QTest::mouseClick(nav->DownBtn(), Qt::LeftButton);
+    QTest::mouseClick(nav->DownBtn(), Qt::LeftButton);
     EXPECT_EQ(Year(), 2024);
     EXPECT_EQ(Month(), 11u);
 
     // Another mouse button clears every flag: nothing moves, the timer runs until the release.
-    QTest::mousePress(nav->RightBtn, Qt::RightButton);
+    QTest::mousePress(nav->RightBtn(), Qt::RightButton);
     EXPECT_EQ(Year(), 2024);
     EXPECT_EQ(Month(), 11u);
-    EXPECT_TRUE(nav->Timer1->isActive());
+    EXPECT_TRUE(nav->Timer1()->isActive());
     EXPECT_FALSE(state.flags.YearForward);
-    QTest::mouseRelease(nav->RightBtn, Qt::RightButton);
-    EXPECT_FALSE(nav->Timer1->isActive());
+    QTest::mouseRelease(nav->RightBtn(), Qt::RightButton);
+    EXPECT_FALSE(nav->Timer1()->isActive());
 
-    QTest::mouseClick(nav->LeftBtn, Qt::LeftButton);
+    QTest::mouseClick(nav->LeftBtn(), Qt::LeftButton);
     EXPECT_EQ(Year(), 2023);
-    QTest::mouseClick(nav->RightBtn, Qt::LeftButton);
-    QTest::mouseClick(nav->RightBtn, Qt::LeftButton);
+    QTest::mouseClick(nav->RightBtn(), Qt::LeftButton);
+    QTest::mouseClick(nav->RightBtn(), Qt::LeftButton);
     EXPECT_EQ(Year(), 2025);
     EXPECT_EQ(Month(), 11u);
 }
@@ -122,12 +122,12 @@ TEST_F(StepEngine, NothingMovesDuringAPrintJob)
 {
     SetView(2024, 6);
     state.PrintJobInProgress = true;
-    QTest::mousePress(nav->UpBtn, Qt::LeftButton);
+    QTest::mousePress(nav->UpBtn(), Qt::LeftButton);
     nav->Timer1Timer();
-    EXPECT_TRUE(nav->Timer1->isActive()); // the press still enables the timer
-    EXPECT_EQ(nav->RepeatCount, 0);
-    QTest::mouseRelease(nav->UpBtn, Qt::LeftButton);
-    QTest::mouseClick(nav->HomeBtn, Qt::LeftButton);
+    EXPECT_TRUE(nav->Timer1()->isActive()); // the press still enables the timer
+    EXPECT_EQ(nav->RepeatCount(), 0);
+    QTest::mouseRelease(nav->UpBtn(), Qt::LeftButton);
+    QTest::mouseClick(nav->HomeBtn(), Qt::LeftButton);
     QTest::keyPress(scherm.get(), Qt::Key_Down);
     QTest::keyRelease(scherm.get(), Qt::Key_Down);
     Wheel(scherm->sheetView(), -120);
@@ -140,7 +140,7 @@ TEST_F(StepEngine, HomeGoesToTodayAndRepaintsOnlyWhenItMoves)
 {
     SetView(1999, 3);
     int renders = scherm->sheetRenderCount();
-    QTest::mouseClick(nav->HomeBtn, Qt::LeftButton);
+    QTest::mouseClick(nav->HomeBtn(), Qt::LeftButton);
     EXPECT_EQ(Year(), 2026);
     EXPECT_EQ(Month(), 12u);
     EXPECT_EQ(scherm->sheetRenderCount(), renders + 1);
@@ -161,12 +161,12 @@ TEST_F(Keys, ArrowHeldStepsAtTheNavigatorsPaceAndStopsOnRelease)
     SetView(2024, 1);
     QTest::keyPress(scherm.get(), Qt::Key_Up);
     EXPECT_EQ(Month(), 2u);
-    EXPECT_TRUE(nav->Timer1->isActive());
+    EXPECT_TRUE(nav->Timer1()->isActive());
     nav->Timer1Timer();
     EXPECT_EQ(Month(), 3u);
     QTest::keyRelease(scherm.get(), Qt::Key_Up);
-    EXPECT_FALSE(nav->Timer1->isActive());
-    EXPECT_EQ(nav->RepeatCount, 0);
+    EXPECT_FALSE(nav->Timer1()->isActive());
+    EXPECT_EQ(nav->RepeatCount(), 0);
     EXPECT_TRUE(state.flags.MonthForward); // a release leaves the flags alone
 
     QTest::keyClick(scherm.get(), Qt::Key_Down);
@@ -195,9 +195,9 @@ TEST_F(Keys, AnotherKeyWhileHoldingClearsTheFlagsAndTheNextTickStops)
     QTest::keyPress(scherm.get(), Qt::Key_Up);
     QTest::keyPress(scherm.get(), Qt::Key_Shift);
     EXPECT_FALSE(state.flags.MonthForward);
-    EXPECT_TRUE(nav->Timer1->isActive());
+    EXPECT_TRUE(nav->Timer1()->isActive());
     nav->Timer1Timer();
-    EXPECT_FALSE(nav->Timer1->isActive());
+    EXPECT_FALSE(nav->Timer1()->isActive());
     EXPECT_EQ(Month(), 2u);
 }
 
@@ -213,12 +213,12 @@ TEST_F(Keys, TheKeyboardsOwnRepeatAddsNoSteps)
         QApplication::sendEvent(scherm.get(), &press);
     }
     EXPECT_EQ(Month(), 2u);
-    EXPECT_EQ(nav->RepeatCount, 1);
-    EXPECT_TRUE(nav->Timer1->isActive());
+    EXPECT_EQ(nav->RepeatCount(), 1);
+    EXPECT_TRUE(nav->Timer1()->isActive());
     nav->Timer1Timer();
     EXPECT_EQ(Month(), 3u);
     QTest::keyRelease(scherm.get(), Qt::Key_Up);
-    EXPECT_FALSE(nav->Timer1->isActive());
+    EXPECT_FALSE(nav->Timer1()->isActive());
 }
 
 TEST_F(Keys, APressOfAKeyStillDownIsTheKeyboardsRepeatEvenUnflagged)
@@ -228,10 +228,10 @@ TEST_F(Keys, APressOfAKeyStillDownIsTheKeyboardsRepeatEvenUnflagged)
     SetView(2024, 1);
     QTest::keyPress(scherm.get(), Qt::Key_Up);
     QTest::keyClick(scherm.get(), Qt::Key_Shift);
-    EXPECT_FALSE(nav->Timer1->isActive());
+    EXPECT_FALSE(nav->Timer1()->isActive());
     for (int i = 0; i < 5; ++i)
         QTest::keyPress(scherm.get(), Qt::Key_Up);
-    EXPECT_FALSE(nav->Timer1->isActive());
+    EXPECT_FALSE(nav->Timer1()->isActive());
     EXPECT_EQ(Month(), 2u);
     // Released and pressed again, it is a new press.
     QTest::keyRelease(scherm.get(), Qt::Key_Up);
@@ -245,9 +245,9 @@ TEST_F(Keys, ArrowKeysInTheNavigatorStepTheMainWindow)
     SetView(2024, 1);
     QTest::keyPress(nav, Qt::Key_Up);
     EXPECT_EQ(Month(), 2u);
-    EXPECT_TRUE(nav->Timer1->isActive());
+    EXPECT_TRUE(nav->Timer1()->isActive());
     QTest::keyRelease(nav, Qt::Key_Up);
-    EXPECT_FALSE(nav->Timer1->isActive());
+    EXPECT_FALSE(nav->Timer1()->isActive());
 }
 
 TEST_F(Keys, EscapeClosesTheWindowAndTheNavigator)
@@ -294,8 +294,8 @@ TEST_F(Keys, WheelTowardsTheUserIsTheNextMonthAndEveryNotchOneStep)
     Wheel(scherm.get(), -120); // over the menu bar
     Wheel(scherm.get(), 120);
     EXPECT_EQ(Month(), 1u);
-    EXPECT_FALSE(nav->Timer1->isActive()); // the wheel does not start the repeat
-    EXPECT_EQ(nav->RepeatCount, 5);
+    EXPECT_FALSE(nav->Timer1()->isActive()); // the wheel does not start the repeat
+    EXPECT_EQ(nav->RepeatCount(), 5);
 
     // Whatever the keys left in the flags, a wheel step is one month.
     QTest::keyClick(scherm.get(), Qt::Key_Right);

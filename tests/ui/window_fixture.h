@@ -29,7 +29,8 @@ protected:
         state.texts = SheetTexts::Dutch();
         scherm = std::make_unique<TScherm>(state, clock, dialogs);
         scherm->Clock->stop(); // the tests tick by hand
-        nav = new TBladerTool(*scherm);
+        nav = new TBladerTool(state, clock, scherm.get());
+        scherm->setNavigator(nav);
         scherm->resize(888, 600 + scherm->menuWidget()->sizeHint().height());
         scherm->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(scherm.get()));

@@ -162,7 +162,8 @@ protected:
         state.texts = SheetTexts::Dutch();
         scherm = std::make_unique<TScherm>(state, clock, dialogs);
         scherm->Clock->stop();
-        nav = new TBladerTool(*scherm);
+        nav = new TBladerTool(state, clock, scherm.get());
+        scherm->setNavigator(nav);
         scherm->resize(600, 465);
         scherm->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(scherm.get()));
@@ -204,7 +205,7 @@ TEST_F(RealWindow, HoldingAKeyStepsAtTheEnginesPaceIdleAndBusy)
         EXPECT_GT(times.presses, 10) << "busy " << busy;
         const int expected = EngineSteps(times.held());
         EXPECT_NEAR(MonthsFrom(2000, 1), expected, 1) << "busy " << busy << ", held " << times.held() << " ms";
-        EXPECT_FALSE(nav->Timer1->isActive());
+        EXPECT_FALSE(nav->Timer1()->isActive());
         std::printf("[   INFO   ] %s: held %lld ms, %d presses, %d months (engine: %d)\n", busy ? "busy" : "idle",
                     static_cast<long long>(times.held()), times.presses, MonthsFrom(2000, 1), expected);
     }
