@@ -52,7 +52,7 @@ clean:
 	rm -rf $(BUILD_DIR)
 
 # iCalendar export checks, packaging checks, the fuzzers.
-PACKAGES += python3-icalendar libical-dev tzdata desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev imagemagick
+PACKAGES += python3-icalendar libical-dev tzdata desktop-file-utils lintian librsvg2-bin bash-completion man-db groff-base appstream dpkg-dev clang libclang-rt-14-dev
 
 .PHONY: package
 # Debian package in $(BUILD_DIR), installable with: apt install ./$(BUILD_DIR)/wendeldag_*.deb

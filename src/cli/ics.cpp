@@ -62,10 +62,10 @@ int Ics(const QStringList& args)
                            "een eindtijd op of voor de begintijd valt op de volgende dag; niet genoemde diensten "
                            "houden de standaardtijd")});
     cl.Add({QStringLiteral("timezone"), QStringLiteral("ZONE"),
-            QStringLiteral("de tijdzone van de tijden: een IANA-naam zoals Europe/Amsterdam (standaard) of America/Curacao; "
-                           "de tijden zijn de tijden op de klok in die zone, zodat een nachtdienst bij de overgang naar "
-                           "zomertijd 7 uur en bij die naar wintertijd 9 uur duurt; floating schrijft tijden zonder zone, "
-                           "die elke agenda op de eigen klok zet")});
+            QStringLiteral("de tijdzone van de tijden: een IANA-naam zoals Europe/Amsterdam (standaard) of "
+                           "America/Curacao; de tijden zijn de tijden op de klok in die zone, zodat een nachtdienst "
+                           "bij de overgang naar zomertijd 7 uur en bij die naar wintertijd 9 uur duurt; floating "
+                           "schrijft tijden zonder zone, die elke agenda op de eigen klok zet")});
     cl.Add({QStringLiteral("alarm"), QStringLiteral("MINUTEN"),
             QStringLiteral("een herinnering zoveel minuten voor elke dienst (0 t/m 10080)")});
     AddOutput(cl, QStringLiteral("het te schrijven .ics-bestand"));
@@ -102,21 +102,17 @@ int Ics(const QStringList& args)
                                     .arg(Quoted(cl.Value(QStringLiteral("times"))), QString::fromStdString(why)));
         times = *parsed;
     }
-    const auto out = TakeOutput(cl);
-    if (!out)
-        return kExitBadArguments;
-
     std::optional<minutes> alarm;
     if (cl.IsSet(QStringLiteral("alarm"))) {
-        const auto n = TakeInteger(cl, QStringLiteral("alarm"), 0, 10080, 0);
-        if (!n)
+        const auto value = TakeInteger(cl, QStringLiteral("alarm"), 0, 10080, 0);
+        if (!value)
             return kExitBadArguments;
-        alarm = minutes{*n};
+        alarm = minutes{*value};
     }
     // Every wall-clock time of the range, the last night's end in the next year included.
     std::optional<ZoneFacts> zone;
-    const QString zoneName = cl.IsSet(QStringLiteral("timezone")) ? cl.Value(QStringLiteral("timezone"))
-                                                                   : QStringLiteral("Europe/Amsterdam");
+    const QString zoneName =
+        cl.IsSet(QStringLiteral("timezone")) ? cl.Value(QStringLiteral("timezone")) : QStringLiteral("Europe/Amsterdam");
     if (zoneName != QLatin1String("floating")) {
         zone = SystemZone(zoneName.toStdString(), int(year_month_day{*from}.year()), int(year_month_day{*to}.year()) + 1);
         if (!zone)
@@ -124,6 +120,9 @@ int Ics(const QStringList& args)
                                                "of floating voor tijden zonder zone)")
                                     .arg(Quoted(zoneName)));
     }
+    const auto out = TakeOutput(cl);
+    if (!out)
+        return kExitBadArguments;
 
     // Run.
     const Team& chosen = **team;

@@ -16,9 +16,11 @@ namespace wd::cli {
 namespace {
 
 constexpr double kSheetProportion = 222.0 / 150.0;
-// The sheet's text follows its height: much narrower than the sheet, the texts run into each
-// other; much wider, they stay small in wide cells. Both are worth a word, not a refusal.
-constexpr double kProportionTolerance = 1.5;
+// The sheet's text follows its height. Narrower than the sheet by more than this, the day
+// numbers run into the shift bars (seen from 7:6 on); wider by more than the other, the texts
+// are lost in wide cells. Worth a word, not a refusal.
+constexpr double kNarrowLimit = 1.15;
+constexpr double kWideLimit = 2.5;
 
 std::optional<QByteArray> RenderPng(const Size& size, const ViewState& view, const DisplayChoice& display)
 {
@@ -59,7 +61,7 @@ int Render(const QStringList& args)
     AddMonth(cl, QStringLiteral("de maand"));
     cl.Add({QStringLiteral("size"), QStringLiteral("BxH"),
             QStringLiteral("breedte x hoogte in pixels, elk 1 t/m 16384; standaard 888x600. Het blad heeft de "
-                           "verhouding 222:150; bij een veel andere verhouding volgt een waarschuwing")});
+                           "verhouding 222:150; bij een veel smallere of bredere volgt een waarschuwing")});
     AddTeam(cl, QStringLiteral("toon alleen de dienstletters van deze ploeg (%1); standaard alle ploegen"));
     AddOutput(cl, QStringLiteral("het PNG-bestand dat geschreven wordt"));
     if (const auto done = cl.Parse(args))
@@ -82,9 +84,12 @@ int Render(const QStringList& args)
     if (!out)
         return kExitBadArguments;
     const double proportion = double(size->width) / size->height / kSheetProportion;
-    if (proportion > kProportionTolerance || proportion < 1 / kProportionTolerance)
-        Warn(QStringLiteral("%1 wijkt sterk af van de verhouding 222:150 van het blad; de teksten kunnen "
-                            "over elkaar vallen of klein blijven")
+    if (proportion < 1 / kNarrowLimit)
+        Warn(QStringLiteral("%1 is veel smaller dan de verhouding 222:150 van het blad; de teksten kunnen over "
+                            "elkaar vallen")
+                 .arg(sizeText));
+    else if (proportion > kWideLimit)
+        Warn(QStringLiteral("%1 is veel breder dan de verhouding 222:150 van het blad; de teksten blijven klein")
                  .arg(sizeText));
 
     // Run.

@@ -2,6 +2,7 @@
 
 #include "shown_text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -57,23 +58,32 @@ private:
     int fd_ = -1;
 };
 
-// ---- The hidden name that must not outlive the process ------------------------------------
+// ---- Hidden names that must not outlive the process ---------------------------------------
 //
-// Only one hidden name exists at a time (between making it and the rename), kept where a
-// signal handler can reach it without locks: the folder as a descriptor and the name in a
-// fixed buffer, published by storing the descriptor last.
-std::atomic<int> gHiddenDir{-1};
-char gHiddenName[32];
+// A hidden name exists only between making it and the rename. Each one is kept where a signal
+// handler can reach it without locks: its folder as a descriptor and the name in a fixed
+// buffer, published by storing the descriptor last. Several files may be open at once (an
+// export writing two files); the handlers are installed while at least one name is kept.
 constexpr int kCleanSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::size_t kSlots = 16;
+struct HiddenSlot {
+    std::atomic<bool> taken{false};
+    std::atomic<int> dir{-1};
+    char name[32] = {};
+};
+HiddenSlot gSlots[kSlots];
+int gKept = 0; // slots taken; changed only outside signal handlers
 struct sigaction gPrevious[std::size(kCleanSignals)];
 bool gInstalled[std::size(kCleanSignals)];
 
 void RemoveHiddenAndResignal(int sig)
 {
     const int saved = errno;
-    const int dir = gHiddenDir.exchange(-1);
-    if (dir >= 0)
-        ::unlinkat(dir, gHiddenName, 0);
+    for (HiddenSlot& slot : gSlots) {
+        const int dir = slot.dir.exchange(-1);
+        if (dir >= 0)
+            ::unlinkat(dir, slot.name, 0);
+    }
     // Whatever the signal did before (end the process, as a rule) it does now.
     for (std::size_t i = 0; i < std::size(kCleanSignals); ++i)
         if (kCleanSignals[i] == sig && gInstalled[i])
@@ -82,30 +92,44 @@ void RemoveHiddenAndResignal(int sig)
     ::raise(sig); // delivered once this handler returns
 }
 
-void RegisterHidden(int dir, const std::string& name)
+// Returns the slot, or -1 when all are in use (the name then has no signal clean-up).
+int RegisterHidden(int dir, const std::string& name)
 {
-    std::memcpy(gHiddenName, name.c_str(), name.size() + 1);
-    for (std::size_t i = 0; i < std::size(kCleanSignals); ++i) {
-        struct sigaction now {};
-        ::sigaction(kCleanSignals[i], nullptr, &now);
-        // An ignored signal (nohup, a background job) stays ignored: it cannot end the process.
-        gInstalled[i] = now.sa_handler != SIG_IGN;
-        if (!gInstalled[i])
+    for (std::size_t s = 0; s < kSlots; ++s) {
+        bool expected = false;
+        if (!gSlots[s].taken.compare_exchange_strong(expected, true))
             continue;
-        struct sigaction mine {};
-        mine.sa_handler = RemoveHiddenAndResignal;
-        sigemptyset(&mine.sa_mask);
-        ::sigaction(kCleanSignals[i], &mine, &gPrevious[i]);
+        if (gKept++ == 0) {
+            for (std::size_t i = 0; i < std::size(kCleanSignals); ++i) {
+                struct sigaction now {};
+                ::sigaction(kCleanSignals[i], nullptr, &now);
+                // An ignored signal (nohup, a background job) stays ignored: it cannot end the process.
+                gInstalled[i] = now.sa_handler != SIG_IGN;
+                if (!gInstalled[i])
+                    continue;
+                struct sigaction mine {};
+                mine.sa_handler = RemoveHiddenAndResignal;
+                sigemptyset(&mine.sa_mask);
+                ::sigaction(kCleanSignals[i], &mine, &gPrevious[i]);
+            }
+        }
+        std::memcpy(gSlots[s].name, name.c_str(), name.size() + 1);
+        gSlots[s].dir.store(dir);
+        return static_cast<int>(s);
     }
-    gHiddenDir.store(dir);
+    return -1;
 }
 
-void UnregisterHidden()
+void UnregisterHidden(int slot)
 {
-    gHiddenDir.store(-1);
-    for (std::size_t i = 0; i < std::size(kCleanSignals); ++i)
-        if (std::exchange(gInstalled[i], false))
-            ::sigaction(kCleanSignals[i], &gPrevious[i], nullptr);
+    if (slot < 0)
+        return;
+    gSlots[slot].dir.store(-1);
+    gSlots[slot].taken.store(false);
+    if (--gKept == 0)
+        for (std::size_t i = 0; i < std::size(kCleanSignals); ++i)
+            if (std::exchange(gInstalled[i], false))
+                ::sigaction(kCleanSignals[i], &gPrevious[i], nullptr);
 }
 
 // ".wd" and six random letters or digits: short enough for any legal target name's folder.
@@ -255,10 +279,12 @@ std::variant<Resolved, Problem> Resolve(std::string_view path)
                     return Problem{Reason::NotWritable, 0};
                 return r;
             }
-            std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+            std::string target(static_cast<std::size_t>(std::max<off_t>(st.st_size, 4096)) + 1, '\0');
             const ssize_t n = ::readlinkat(dir.get(), part.c_str(), target.data(), target.size());
             if (n < 0)
                 return Problem{Reason::Errno, errno};
+            if (static_cast<std::size_t>(n) >= target.size()) // grown since the look: not the link we checked
+                return Problem{Reason::Errno, ENAMETOOLONG};
             if (n == 0)
                 return Problem{Reason::Errno, ENOENT};
             target.resize(static_cast<std::size_t>(n));
@@ -404,7 +430,8 @@ OutputFile::~OutputFile()
 
 OutputFile::OutputFile(OutputFile&& o) noexcept
     : failure_(std::move(o.failure_)), failed_(o.failed_), replace_(o.replace_), ownFd_(o.ownFd_),
-      linked_(std::exchange(o.linked_, false)), committed_(o.committed_), fd_(std::exchange(o.fd_, -1)),
+      linked_(std::exchange(o.linked_, false)), committed_(o.committed_), slot_(std::exchange(o.slot_, -1)),
+      fd_(std::exchange(o.fd_, -1)),
       dirFd_(std::exchange(o.dirFd_, -1)), name_(std::move(o.name_)), tempName_(std::move(o.tempName_))
 {
 }
@@ -419,6 +446,7 @@ OutputFile& OutputFile::operator=(OutputFile&& o) noexcept
         ownFd_ = o.ownFd_;
         linked_ = std::exchange(o.linked_, false);
         committed_ = o.committed_;
+        slot_ = std::exchange(o.slot_, -1);
         fd_ = std::exchange(o.fd_, -1);
         dirFd_ = std::exchange(o.dirFd_, -1);
         name_ = std::move(o.name_);
@@ -446,7 +474,7 @@ void OutputFile::Discard()
     if (linked_) {
         // Removed before the handler lets go of it: a signal in between finds the name gone.
         ::unlinkat(dirFd_, tempName_.c_str(), 0);
-        UnregisterHidden();
+        UnregisterHidden(std::exchange(slot_, -1));
         linked_ = false;
     }
     if (dirFd_ >= 0)
@@ -505,14 +533,14 @@ OutputFile OutputFile::Open(std::string_view path, Temporary temporary)
         for (int attempt = 0; attempt < kNameAttempts && f.fd_ < 0; ++attempt) {
             f.tempName_ = HiddenName();
             // Registered before it exists, so no signal finds it made and unregistered.
-            RegisterHidden(f.dirFd_, f.tempName_);
+            f.slot_ = RegisterHidden(f.dirFd_, f.tempName_);
             f.fd_ = ::openat(f.dirFd_, f.tempName_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (f.fd_ >= 0) {
                 f.linked_ = true;
                 break;
             }
             const int err = errno;
-            UnregisterHidden();
+            UnregisterHidden(std::exchange(f.slot_, -1));
             if (err != EEXIST) {
                 f.Fail(err == EACCES || err == EPERM ? Reason::FolderReadOnly : Reason::Errno, err);
                 return f;
@@ -564,7 +592,7 @@ bool OutputFile::Commit()
         const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
         for (int attempt = 0; attempt < kNameAttempts && !linked_; ++attempt) {
             tempName_ = HiddenName();
-            RegisterHidden(dirFd_, tempName_);
+            slot_ = RegisterHidden(dirFd_, tempName_);
             int rc = ::linkat(fd_, "", dirFd_, tempName_.c_str(), AT_EMPTY_PATH);
             if (rc != 0 && (errno == ENOENT || errno == EPERM)) // AT_EMPTY_PATH needs a capability on older kernels
                 rc = ::linkat(AT_FDCWD, proc.c_str(), dirFd_, tempName_.c_str(), AT_SYMLINK_FOLLOW);
@@ -573,7 +601,7 @@ bool OutputFile::Commit()
                 break;
             }
             const int err = errno;
-            UnregisterHidden();
+            UnregisterHidden(std::exchange(slot_, -1));
             if (err != EEXIST)
                 return Fail(Reason::Errno, err);
         }
@@ -586,7 +614,7 @@ bool OutputFile::Commit()
     if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0)
         return Fail(Reason::Errno, errno);
     linked_ = false;
-    UnregisterHidden();
+    UnregisterHidden(std::exchange(slot_, -1));
     committed_ = true;
     // The new name on disk as well; a folder that cannot be synced still holds the file.
     const int sync = ::openat(dirFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

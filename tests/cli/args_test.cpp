@@ -29,3 +29,12 @@ TEST(CliArgs, MonthsAndSizes)
                             "-1x5", "88 8x600", "999999x1"})
         EXPECT_FALSE(ParseSize(bad)) << bad;
 }
+
+TEST(CliArgs, IntegersArePlainDigits)
+{
+    EXPECT_EQ(ParseInteger("3", 1, 7), 3);
+    EXPECT_EQ(ParseInteger("2400", 72, 2400), 2400);
+    EXPECT_EQ(ParseInteger("0", 0, 5), 0);
+    for (const char* bad : {"", " 3", "3 ", "+3", "-3", "03", "0x3", "3.0", "8", "0", "٣", "1e2", "9999999999"})
+        EXPECT_FALSE(ParseInteger(QString::fromUtf8(bad), 1, 7)) << bad;
+}

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,6 +48,20 @@ mode_t Mode(const fs::path& p)
     struct stat st {};
     ::lstat(p.c_str(), &st);
     return st.st_mode & 07777;
+}
+
+// Waits for a child that was sent a signal; one that does not end (a handler that loops) is
+// killed and reported.
+bool Ended(pid_t child, int& status)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return true;
+        ::usleep(10000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return false;
 }
 
 struct SafeFile : ::testing::Test {
@@ -305,12 +320,42 @@ TEST_F(SafeFile, SignalDuringWriteLeavesNothing)
             ::close(ready[0]);
             ::kill(child, sig);
             int status = 0;
-            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(Ended(child, status)) << "did not end on the signal";
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig); // ended by it, as before
             EXPECT_EQ(Read(target), "vorige versie");
             EXPECT_EQ(Listing(), std::vector<std::string>{"groot.pdf"});
         }
     }
+}
+
+// Two files open at once, the first one given up: a signal still finds the second's hidden name.
+TEST_F(SafeFile, SignalFindsEveryHiddenNameOfFilesOpenAtOnce)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        auto a = std::make_unique<OutputFile>(OutputFile::Open((dir / "a.ics").string(), OutputFile::Temporary::HiddenName));
+        OutputFile b = OutputFile::Open((dir / "b.ics").string(), OutputFile::Temporary::HiddenName);
+        OutputFile c = OutputFile::Open((dir / "c.ics").string(), OutputFile::Temporary::HiddenName);
+        if (!a->ok() || !b.ok() || !c.ok() || !b.Write("b") || !c.Write("c") || !c.Commit())
+            ::_exit(3);
+        a.reset(); // given up first, while b is still being written
+        (void)!::write(ready[1], "r", 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(Ended(child, status)) << "did not end on the signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"c.ics"});
 }
 
 TEST(ShownText, ControlCharactersAreEscaped)

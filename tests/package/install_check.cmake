@@ -11,7 +11,13 @@ set(expected
     usr/bin/wendeldag-cli
     usr/share/applications/nl.wendeldag.Wendeldag.desktop
     usr/share/metainfo/nl.wendeldag.Wendeldag.metainfo.xml
-    usr/share/icons/hicolor/scalable/apps/wendeldag.svg)
+    usr/share/icons/hicolor/scalable/apps/wendeldag.svg
+    usr/share/man/man1/wendeldag.1.gz
+    usr/share/man/man1/wendeldag-cli.1.gz
+    usr/share/bash-completion/completions/wendeldag-cli
+    usr/share/doc/wendeldag/copyright
+    usr/share/doc/wendeldag/changelog.gz
+    usr/share/lintian/overrides/wendeldag)
 foreach(size 16 32 48 64 128 256)
   list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/wendeldag.png)
 endforeach()

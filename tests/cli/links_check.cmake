@@ -1,0 +1,23 @@
+# The command line program links no Qt Widgets. Its own NEEDED entries are read, not ldd's whole
+# list: Qt's PrintSupport needs Widgets for its dialogs, so ldd always shows Widgets as a
+# library of a library. PROGRAM, READELF.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${READELF} -d ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${READELF} -d ${PROGRAM} failed: ${rc}")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[([^]\n]+)\\]" lines "${dynamic}")
+set(needed "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE ".*\\[([^]]+)\\]" "\\1" lib "${line}")
+  list(APPEND needed ${lib})
+endforeach()
+message(STATUS "NEEDED: ${needed}")
+if(NOT "libQt6Gui.so.6" IN_LIST needed)
+  message(FATAL_ERROR "No libQt6Gui.so.6 among the NEEDED entries; the check reads nothing")
+endif()
+foreach(lib IN LISTS needed)
+  if(lib MATCHES "Qt6Widgets")
+    message(FATAL_ERROR "${PROGRAM} links ${lib}")
+  endif()
+endforeach()

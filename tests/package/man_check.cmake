@@ -1,0 +1,12 @@
+# Renders the manual page PAGE with MAN as lintian does; fails on any warning or empty output.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANROFFSEQ= MANWIDTH=80
+                        ${MAN} --warnings -E UTF-8 -l -Tutf8 -Z ${PAGE}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR out STREQUAL "")
+  message(FATAL_ERROR "man ${PAGE}: status ${rc}\n${err}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANWIDTH=80 ${MAN} -l ${PAGE}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE text ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT text MATCHES "NAAM")
+  message(FATAL_ERROR "man -l ${PAGE}: status ${rc}\n${err}")
+endif()
