@@ -51,7 +51,7 @@ TEST(BashCompletion, IsValidBash)
 
 TEST(BashCompletion, CompletesCommandsTeamsLayoutsAndZones)
 {
-    EXPECT_EQ(Complete("wendeldag-cli "), QStringList({"days", "render", "print", "ics"}));
+    EXPECT_EQ(Complete("wendeldag-cli "), QStringList({"days", "render", "print", "ics", "stats"}));
     EXPECT_EQ(Complete("wendeldag-cli r"), QStringList({"render"}));
     EXPECT_EQ(Complete("wendeldag-cli --"), QStringList({"--help", "--version"}));
     EXPECT_EQ(Complete("wendeldag-cli ics --team "), TeamNames());
@@ -61,13 +61,15 @@ TEST(BashCompletion, CompletesCommandsTeamsLayoutsAndZones)
     EXPECT_EQ(Complete("wendeldag-cli ics --timezone Europe/Amst"), QStringList({"Europe/Amsterdam"}));
     EXPECT_EQ(Complete("wendeldag-cli ics --timezone fl"), QStringList({"floating"}));
     EXPECT_TRUE(Complete("wendeldag-cli ics --from ").isEmpty());
+    EXPECT_EQ(Complete("wendeldag-cli stats --format "), QStringList({"table", "csv"}));
+    EXPECT_TRUE(Complete("wendeldag-cli stats --year ").isEmpty());
 }
 
 // What the completion offers after each subcommand is what the subcommand's help names.
 TEST(BashCompletion, OffersEveryOptionOfEachCommandAndNoOther)
 {
     const QRegularExpression option(QStringLiteral("(?:^|[\\s,])(--?[a-z][a-z-]*)"));
-    for (const char* command : {"render", "print", "ics"}) {
+    for (const char* command : {"render", "print", "ics", "stats"}) {
         const CliResult help = RunCli({command, "--help"});
         ASSERT_EQ(help.status, 0);
         QStringList named;
