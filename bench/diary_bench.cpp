@@ -72,7 +72,8 @@ struct Window {
         state.texts = wd::SheetTexts::Dutch();
         scherm = std::make_unique<wd::TScherm>(state, clock, dialogs);
         scherm->Clock->stop();
-        nav = new wd::TBladerTool(*scherm);
+        nav = new wd::TBladerTool(state, clock, scherm.get());
+        scherm->setNavigator(nav);
         if (diaryPath)
             diary = new wd::DiaryView(*scherm, *diaryPath, dialogs);
         if (!client.isEmpty())
