@@ -276,6 +276,18 @@ std::optional<int> TakeInteger(const CommandLine& cl, const QString& name, int m
     return v;
 }
 
+std::optional<Date> TakeDate(const CommandLine& cl, const QString& name, std::optional<Date> fallback)
+{
+    if (fallback && !cl.IsSet(name))
+        return fallback;
+    const QString text = cl.Value(name);
+    const auto date = ParseDate(text);
+    if (!date)
+        BadArguments(QStringLiteral("ongeldige datum %1 (verwacht JJJJ-MM-DD tussen 0001-01-01 en 9999-12-31)")
+                         .arg(Quoted(text)));
+    return date;
+}
+
 void AddOutput(CommandLine& cl, const QString& what)
 {
     cl.Add({QStringLiteral("output"), QStringLiteral("BESTAND"),

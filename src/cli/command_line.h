@@ -98,6 +98,10 @@ QString TeamNames(const QString& lastJoin = QStringLiteral(", "));
 // leading zero); `fallback` when not given.
 std::optional<int> TakeInteger(const CommandLine& cl, const QString& name, int min, int max, int fallback);
 
+// --NAME JJJJ-MM-DD: a date from 0001-01-01 to 9999-12-31; `fallback` when not given (a
+// subcommand whose date is required checks IsSet first).
+std::optional<Date> TakeDate(const CommandLine& cl, const QString& name, std::optional<Date> fallback = std::nullopt);
+
 void AddOutput(CommandLine& cl, const QString& what);
 // -o/--output BESTAND, required; "-" is standard output.
 std::optional<QString> TakeOutput(const CommandLine& cl);

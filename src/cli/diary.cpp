@@ -37,17 +37,6 @@ bool Readable(const diary::DiaryStore& store)
     return store.State() != diary::DiaryState::Unusable;
 }
 
-std::optional<Date> TakeDate(const CommandLine& cl, const QString& name, Date fallback)
-{
-    if (!cl.IsSet(name))
-        return fallback;
-    const auto date = ParseDate(cl.Value(name));
-    if (!date)
-        BadArguments(QStringLiteral("ongeldige datum %1 (verwacht JJJJ-MM-DD tussen 0001-01-01 en 9999-12-31)")
-                         .arg(Quoted(cl.Value(name))));
-    return date;
-}
-
 std::optional<int> NoOperands(const CommandLine& cl)
 {
     if (!cl.Operands().isEmpty())

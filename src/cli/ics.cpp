@@ -35,17 +35,6 @@ std::string Digits8(Date d)
     return buf;
 }
 
-// --NAME JJJJ-MM-DD, required.
-std::optional<Date> TakeDate(const CommandLine& cl, const QString& name)
-{
-    const QString text = cl.Value(name);
-    const auto date = ParseDate(text);
-    if (!date)
-        BadArguments(QStringLiteral("ongeldige datum %1 (verwacht JJJJ-MM-DD tussen 0001-01-01 en 9999-12-31)")
-                         .arg(Quoted(text)));
-    return date;
-}
-
 } // namespace
 
 int Ics(const QStringList& args)
