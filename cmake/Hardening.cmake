@@ -5,6 +5,7 @@
 # sanitizers and the fuzzers, which replace the fortified functions with their own.
 find_program(WENDELDAG_DPKG_BUILDFLAGS dpkg-buildflags)
 option(WENDELDAG_HARDENING "Build with the hardening flags of dpkg-buildflags" ON)
+set(WENDELDAG_HARDENED OFF)
 if(WENDELDAG_HARDENING AND WENDELDAG_DPKG_BUILDFLAGS AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   set(hardening_flags)
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
@@ -28,5 +29,6 @@ if(WENDELDAG_HARDENING AND WENDELDAG_DPKG_BUILDFLAGS AND NOT CMAKE_CXX_FLAGS MAT
     endif()
   endforeach()
   add_link_options(${hardening_LDFLAGS})
+  set(WENDELDAG_HARDENED ON)
   message(STATUS "Hardening from dpkg-buildflags: ${hardening_CPPFLAGS} ${hardening_CXXFLAGS} ${hardening_LDFLAGS}")
 endif()

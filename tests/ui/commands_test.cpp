@@ -283,10 +283,14 @@ TEST_F(Boxes, HelpAndAbout)
     EXPECT_EQ(dialogs.shown[1].caption, "Info");
     EXPECT_EQ(dialogs.shown[1].icon, MessageIcon::Information);
     const QStringList about = dialogs.shown[1].text.split(u'\n');
-    ASSERT_EQ(about.size(), 10);
+    // Ten lines, less the maker lines whose build setting is empty.
+    qsizetype lines = 10;
+    for (const char* maker : {build::MakerDepartment, build::MakerPhone, build::MakerEmail})
+        lines -= *maker == '\0';
+    ASSERT_EQ(about.size(), lines);
     EXPECT_EQ(about[2], "      " + QString::fromUtf8(build::Company));
-    EXPECT_EQ(about[8], "             versie: " + QString::fromUtf8(build::Version));
-    EXPECT_EQ(about[9], "       " + QString::fromUtf8(build::Legal));
+    EXPECT_EQ(about[lines - 2], "             versie: " + QString::fromUtf8(build::Version));
+    EXPECT_EQ(about[lines - 1], "       " + QString::fromUtf8(build::Legal));
     // Help and About work during a print job as well.
     state.PrintJobInProgress = true;
     scherm->miInfo->trigger();
