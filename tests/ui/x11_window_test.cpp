@@ -26,6 +26,8 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace wd::test {
@@ -42,6 +44,10 @@ public:
             why_ = "Xvfb, openbox or xdotool is not installed";
             return false;
         }
+        // The server and openbox end with this process however it ends: a test that ends the
+        // program leaves main without the destructor below.
+        for (QProcess* p : {&server_, &wm_})
+            p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         for (int n = 70 + getpid() % 100; n < 400; ++n) {
             if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
                 QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
