@@ -56,7 +56,7 @@ clean:
 	rm -rf $(BUILD_DIR)
 
 # iCalendar export checks, packaging checks, the fuzzers.
-PACKAGES += python3-icalendar libical-dev tzdata desktop-file-utils lintian librsvg2-bin bash-completion man-db groff-base appstream dpkg-dev clang libclang-rt-14-dev
+PACKAGES += python3-icalendar libical-dev tzdata desktop-file-utils lintian librsvg2-bin bash-completion man-db groff-base appstream dpkg-dev clang libclang-rt-14-dev clang-format
 
 .PHONY: package
 # Debian package in $(BUILD_DIR), installable with: apt install ./$(BUILD_DIR)/wendeldag_*.deb
@@ -94,3 +94,8 @@ fuzz: deps
 		QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD_DIR)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 			-artifact_prefix=$(FUZZ_BUILD_DIR)/crash-$$t- $(FUZZ_BUILD_DIR)/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
+
+# The C++ layout in .clang-format, applied to every source in place.
+.PHONY: format
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -2,11 +2,11 @@
 // diary against the window without one (a step, and creation to first paint with no file).
 #include "diary/diary_store.h"
 #include "logic/app_state.h"
-#include "ui/time_source.h"
-#include "ui/diary_view.h"
 #include "ui/dialogs.h"
+#include "ui/diary_view.h"
 #include "ui/kal.h"
 #include "ui/nav.h"
+#include "ui/time_source.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -25,10 +25,10 @@ public:
     wd::DisplayChoice PrintChoice() override { return {}; }
     bool AskYesNoWarning(const QString&, const QString&) override { return true; }
     void ShowError(const QString& text, const QString&) override { error = text; }
-    void RepaintNow() override {}
-    void SetCaption(const QString&) override {}
+    void RepaintNow() override { }
+    void SetCaption(const QString&) override { }
     QString ApplicationTitle() override { return "Wendeldag"; }
-    void SetBusyCursor(bool) override {}
+    void SetBusyCursor(bool) override { }
     wd::Font WindowFont() override
     {
         wd::Font f;
@@ -46,7 +46,8 @@ void BM_TwelveMonthPdf(benchmark::State& st)
     const int dpi = int(st.range(0));
     const QString path = QDir::tempPath() + QStringLiteral("/wendeldag_bench_%1.pdf").arg(dpi);
     BenchHost host;
-    host.state.texts = wd::SheetTextsFromLocale(QLocale(QLocale::Dutch, QLocale::Netherlands), "Wendeldag ploegenkalender");
+    host.state.texts
+        = wd::SheetTextsFromLocale(QLocale(QLocale::Dutch, QLocale::Netherlands), "Wendeldag ploegenkalender");
     for (auto _ : st) {
         host.state.view.ViewYear = 2015;
         host.state.view.ViewMonth = 1;

@@ -9,8 +9,7 @@ using namespace std::chrono;
 
 namespace {
 
-template <typename F>
-void OverAYear(benchmark::State& state, F f)
+template <typename F> void OverAYear(benchmark::State& state, F f)
 {
     const Date from = MakeDate(2024, 1, 1), to = MakeDate(2024, 12, 31);
     for (auto _ : state)
@@ -19,9 +18,18 @@ void OverAYear(benchmark::State& state, F f)
     state.SetItemsProcessed(state.iterations() * 366);
 }
 
-void BM_RosterForDate(benchmark::State& s) { OverAYear(s, [](Date d) { return RosterForDate(d); }); }
-void BM_SpecialDayLabel(benchmark::State& s) { OverAYear(s, [](Date d) { return SpecialDayLabel(d); }); }
-void BM_WeekNumber(benchmark::State& s) { OverAYear(s, [](Date d) { return WeekNumber(d); }); }
+void BM_RosterForDate(benchmark::State& s)
+{
+    OverAYear(s, [](Date d) { return RosterForDate(d); });
+}
+void BM_SpecialDayLabel(benchmark::State& s)
+{
+    OverAYear(s, [](Date d) { return SpecialDayLabel(d); });
+}
+void BM_WeekNumber(benchmark::State& s)
+{
+    OverAYear(s, [](Date d) { return WeekNumber(d); });
+}
 
 } // namespace
 

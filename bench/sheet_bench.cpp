@@ -1,6 +1,6 @@
 // One month sheet drawn onto a QImage through the Qt canvas, against a bare clear of the same image.
-#include "sheet/sheet.h"
 #include "draw/qt_canvas.h"
+#include "sheet/sheet.h"
 
 #include <QApplication>
 #include <QImage>
@@ -48,7 +48,6 @@ void BM_MonthSheet(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-
 
 } // namespace
 

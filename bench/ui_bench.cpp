@@ -1,10 +1,10 @@
 // The main window: creation to first paint, one step at full-HD size, one blink tick.
-#include "sheet/sheet.h"
 #include "logic/app_state.h"
-#include "ui/time_source.h"
+#include "sheet/sheet.h"
 #include "ui/dialogs.h"
 #include "ui/kal.h"
 #include "ui/nav.h"
+#include "ui/time_source.h"
 #include "ui/year_overview.h"
 
 #include <QApplication>

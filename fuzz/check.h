@@ -15,8 +15,8 @@ int Ical(const std::uint8_t* data, std::size_t size);
 
 } // namespace wd::fuzz
 
-#define FUZZ_CHECK(cond)                                                                                              \
-    do {                                                                                                              \
-        if (!(cond))                                                                                                  \
-            ::wd::fuzz::Failure(#cond, __FILE__, __LINE__);                                                           \
+#define FUZZ_CHECK(cond)                                                                                               \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            ::wd::fuzz::Failure(#cond, __FILE__, __LINE__);                                                            \
     } while (0)

@@ -49,8 +49,8 @@ void CheckYearMonth(const QString& q)
     static const std::regex shape(R"(^([0-9]{4})-([0-9]{2})$)");
     const std::string s = q.toStdString();
     std::smatch m;
-    const bool expected = std::regex_match(s, m, shape) && std::stoi(m[1]) >= 1 && std::stoi(m[2]) >= 1 &&
-                          std::stoi(m[2]) <= 12;
+    const bool expected
+        = std::regex_match(s, m, shape) && std::stoi(m[1]) >= 1 && std::stoi(m[2]) >= 1 && std::stoi(m[2]) <= 12;
     const auto ym = cli::ParseYearMonth(q);
     FUZZ_CHECK(ym.has_value() == expected);
     if (ym) {
@@ -80,7 +80,8 @@ void CheckSize(const QString& q)
 
 void CheckShiftTimes(const std::string& s)
 {
-    static const std::regex shape(R"(^[OMN]=[0-9][0-9]:[0-9][0-9]-[0-9][0-9]:[0-9][0-9](,[OMN]=[0-9][0-9]:[0-9][0-9]-[0-9][0-9]:[0-9][0-9]){0,2}$)");
+    static const std::regex shape(
+        R"(^[OMN]=[0-9][0-9]:[0-9][0-9]-[0-9][0-9]:[0-9][0-9](,[OMN]=[0-9][0-9]:[0-9][0-9]-[0-9][0-9]:[0-9][0-9]){0,2}$)");
     bool expected = std::regex_match(s, shape);
     ShiftTimes want = DefaultShiftTimes();
     bool seen[3] = {};
@@ -106,9 +107,8 @@ void CheckShiftTimes(const std::string& s)
         for (std::size_t pos = 0; pos < s.size(); pos += 14) {
             const std::size_t k = s[pos] == 'O' ? 0 : s[pos] == 'M' ? 1 : 2;
             const auto& t = (*times)[k];
-            const std::string entry = std::string(1, s[pos]) + "=" + Two(t.start.count() / 60) + ":" +
-                                      Two(t.start.count() % 60) + "-" + Two(t.end.count() / 60) + ":" +
-                                      Two(t.end.count() % 60);
+            const std::string entry = std::string(1, s[pos]) + "=" + Two(t.start.count() / 60) + ":"
+                + Two(t.start.count() % 60) + "-" + Two(t.end.count() / 60) + ":" + Two(t.end.count() % 60);
             FUZZ_CHECK(s.compare(pos, 13, entry) == 0);
         }
     }

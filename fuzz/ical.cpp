@@ -1,7 +1,7 @@
 // The iCalendar writer with any text: every physical line at most 75 octets and valid UTF-8,
 // folding undone gives the line back, escaping undone gives the text back.
-#include "check.h"
 #include "cli/ical.h"
+#include "check.h"
 
 #include <QString>
 #include <string>
@@ -105,7 +105,8 @@ int Ical(const std::uint8_t* data, std::size_t size)
     const local_days first{year{y} / month{1u + at(2) % 12u} / day{1u + at(3) % 28u}};
     const cli::ical::LocalMinutes start = first + minutes{at(4) * 6};
     const cli::ical::LocalMinutes end = start + minutes{1 + at(5) * 7};
-    cli::ical::Calendar cal{text, text, {{text, text, text, start, end}, {text, text, "", end, end + hours{8}}}, nullptr, std::nullopt};
+    cli::ical::Calendar cal{
+        text, text, {{text, text, text, start, end}, {text, text, "", end, end + hours{8}}}, nullptr, std::nullopt};
     const std::string out = cli::ical::Write(cal, sys_seconds{seconds{std::int64_t(at(6)) << 24}});
     const auto lines = Unfold(out);
     FUZZ_CHECK(lines.size() >= 4 && lines.front() == "BEGIN:VCALENDAR" && lines.back() == "END:VCALENDAR");

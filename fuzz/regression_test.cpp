@@ -36,6 +36,15 @@ int RunAll(const char* name, Target target)
 
 } // namespace
 
-TEST(FuzzRegression, YearAnswer) { EXPECT_GT(RunAll("year_answer", wd::fuzz::YearAnswer), 0); }
-TEST(FuzzRegression, CliArgs) { EXPECT_GT(RunAll("cli_args", wd::fuzz::CliArgs), 0); }
-TEST(FuzzRegression, Ical) { EXPECT_GT(RunAll("ical", wd::fuzz::Ical), 0); }
+TEST(FuzzRegression, YearAnswer)
+{
+    EXPECT_GT(RunAll("year_answer", wd::fuzz::YearAnswer), 0);
+}
+TEST(FuzzRegression, CliArgs)
+{
+    EXPECT_GT(RunAll("cli_args", wd::fuzz::CliArgs), 0);
+}
+TEST(FuzzRegression, Ical)
+{
+    EXPECT_GT(RunAll("ical", wd::fuzz::Ical), 0);
+}

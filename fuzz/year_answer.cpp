@@ -58,9 +58,8 @@ int YearAnswer(const std::uint8_t* data, std::size_t size)
         return 0;
     // First byte: read the rest as UTF-8 (what a user types) or as raw UTF-16 units (anything,
     // unpaired surrogates too).
-    const QString answer = data[0] & 1
-        ? QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1))
-        : QString(reinterpret_cast<const QChar*>(data + 1), qsizetype((size - 1) / 2));
+    const QString answer = data[0] & 1 ? QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1))
+                                       : QString(reinterpret_cast<const QChar*>(data + 1), qsizetype((size - 1) / 2));
 
     const std::int32_t value = ParseYearAnswer(answer);
     // Outside ASCII nothing converts, so the UTF-8 form is a faithful copy for the reference.

@@ -1,14 +1,14 @@
 // Wendeldag: the calendar program. Names the application, then creates the main window, the
 // print dialog and the navigator, in that order, and runs until the main window closes.
-#include "ui/afdr.h"
+#include "draw/locale_texts.h"
 #include "logic/app_state.h"
-#include "ui/time_source.h"
+#include "logic/kal_logic.h"
+#include "ui/afdr.h"
 #include "ui/dialogs.h"
 #include "ui/diary_view.h"
 #include "ui/kal.h"
-#include "logic/kal_logic.h"
-#include "draw/locale_texts.h"
 #include "ui/nav.h"
+#include "ui/time_source.h"
 
 #include "single_instance.h"
 

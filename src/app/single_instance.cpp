@@ -99,13 +99,11 @@ Reply AskOwner(const QString& socketPath, std::chrono::milliseconds answerWait, 
 
 SingleInstance::SingleInstance(QString title, QString runtimeDir, QObject* parent)
     : SingleInstance(std::move(title), std::move(runtimeDir), Timing{}, parent)
-{
-}
+{ }
 
 SingleInstance::SingleInstance(QString title, QString runtimeDir, Timing timing, QObject* parent)
     : QObject(parent), title_(std::move(title)), runtimeDir_(std::move(runtimeDir)), timing_(timing)
-{
-}
+{ }
 
 SingleInstance::~SingleInstance()
 {
@@ -139,7 +137,7 @@ bool SingleInstance::EnsurePrivateFolder(const QString& path)
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat st {};
+    struct stat st { };
     // lstat: a symbolic link planted in place of the folder is not followed.
     if (::lstat(native.constData(), &st) != 0)
         return false;
@@ -174,7 +172,7 @@ bool OwnPathFrom(const QString& home, const QString& folder)
         const QByteArray native = QFile::encodeName(path);
         if (i >= 0 && ::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
             return false;
-        struct stat st {};
+        struct stat st { };
         if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
             return false;
         if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && st.st_gid != ::getegid()))
@@ -207,8 +205,8 @@ bool SingleInstance::choosePaths()
     const QString cache = XdgFolder("XDG_CACHE_HOME", home, ".cache");
     if (QDir::isAbsolutePath(home) && home != u"/")
         for (const QString& base : {state, cache})
-            candidates.push_back({base + QStringLiteral("/wendeldag"), hostKey,
-                                  base.startsWith(home + u'/') ? home : base});
+            candidates.push_back(
+                {base + QStringLiteral("/wendeldag"), hostKey, base.startsWith(home + u'/') ? home : base});
 
     for (const Candidate& c : candidates) {
         const QString socketPath = c.folder + u'/' + c.key;
@@ -252,7 +250,8 @@ SingleInstance::Role SingleInstance::start()
             }
         }
         if (taken) {
-            const Reply reply = AskOwner(socketPath_, timing_.answer, std::max(1, std::min(500, Remaining(clock, timing_.settle))));
+            const Reply reply
+                = AskOwner(socketPath_, timing_.answer, std::max(1, std::min(500, Remaining(clock, timing_.settle))));
             if (reply == Reply::Answered)
                 return role_ = Role::Secondary;
             if (reply == Reply::Silent)

@@ -84,8 +84,7 @@ void Warn(const QString& message)
 
 CommandLine::CommandLine(QString command, QString operands, QString description)
     : command_(std::move(command)), operandsUsage_(std::move(operands)), description_(std::move(description))
-{
-}
+{ }
 
 void CommandLine::Add(Option option)
 {
@@ -169,8 +168,8 @@ std::optional<int> CommandLine::Parse(const QStringList& args)
         }
         const Option* o = Find(name, !isLong);
         if (!o)
-            return BadArguments(QStringLiteral("onbekende optie %1").arg(Quoted(isLong ? a.section(u'=', 0, 0) : a.left(2)))
-                                + more);
+            return BadArguments(
+                QStringLiteral("onbekende optie %1").arg(Quoted(isLong ? a.section(u'=', 0, 0) : a.left(2))) + more);
         const QString shown = isLong ? QStringLiteral("--") + o->name : QStringLiteral("-") + o->shortName;
         if (o->valueName.isEmpty()) {
             if (attached)
@@ -290,8 +289,8 @@ std::optional<Date> TakeDate(const CommandLine& cl, const QString& name, std::op
 
 void AddOutput(CommandLine& cl, const QString& what)
 {
-    cl.Add({QStringLiteral("output"), QStringLiteral("BESTAND"),
-            what + QStringLiteral("; - is de standaarduitvoer"), u'o'});
+    cl.Add({QStringLiteral("output"), QStringLiteral("BESTAND"), what + QStringLiteral("; - is de standaarduitvoer"),
+            u'o'});
 }
 
 std::optional<QString> TakeOutput(const CommandLine& cl)

@@ -1,8 +1,8 @@
 // wendeldag-cli days FROM TO: one CSV line per date with weekday, week, label and the three teams.
 #include "command_line.h"
 #include "commands.h"
-#include "rules/calendar.h"
 #include "output/safe_file.h"
+#include "rules/calendar.h"
 #include "rules/roster.h"
 
 #include <cerrno>

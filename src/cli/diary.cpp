@@ -13,7 +13,10 @@ namespace wd::cli {
 
 namespace {
 
-QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString FromUtf8(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 void AddDiary(CommandLine& cl)
 {
@@ -106,7 +109,8 @@ int Import(const QStringList& args)
     QFile in;
     const QString path = cl.Operands().first();
     const bool fromStdin = path == QLatin1String("-");
-    const bool opened = fromStdin ? in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(path), in.open(QIODevice::ReadOnly));
+    const bool opened
+        = fromStdin ? in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(path), in.open(QIODevice::ReadOnly));
     if (!opened)
         return Failed(QStringLiteral("kan %1 niet lezen: %2").arg(Quoted(path), in.errorString()));
     // A diary of a lifetime is a few megabytes; far larger is not an export of ours.

@@ -11,7 +11,10 @@ using namespace std::chrono;
 
 constexpr std::size_t kMaxOctets = 75; // per physical line, without the CRLF
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one (overlong forms,
 // surrogates and code points above U+10FFFF included).
@@ -61,7 +64,10 @@ void AppendNumber(std::string& out, long long value, int width)
     out += digits;
 }
 
-bool Representable(year_month_day ymd) { return ymd.year() >= year{1} && ymd.year() <= year{9999}; }
+bool Representable(year_month_day ymd)
+{
+    return ymd.year() >= year{1} && ymd.year() <= year{9999};
+}
 
 void AppendDate(std::string& out, year_month_day ymd)
 {
@@ -152,7 +158,10 @@ std::string ParamValue(std::string_view v)
     return out;
 }
 
-void TextLine(std::string& out, std::string_view name, std::string_view text) { Line(out, name, EscapeText(text)); }
+void TextLine(std::string& out, std::string_view name, std::string_view text)
+{
+    Line(out, name, EscapeText(text));
+}
 
 } // namespace
 

@@ -43,9 +43,12 @@ int Ics(const QStringList& args)
                    QStringLiteral("Schrijft de diensten van een ploeg van VAN tot en met TOT als iCalendar-bestand "
                                   "(.ics), om het rooster in de agenda van een telefoon of computer te zetten. "
                                   "Opnieuw importeren werkt de diensten bij in plaats van ze te verdubbelen."));
-    cl.Add({QStringLiteral("team"), QStringLiteral("PLOEG"), QStringLiteral("de ploeg: %1").arg(TeamNames(QStringLiteral(" of ")))});
-    cl.Add({QStringLiteral("from"), QStringLiteral("VAN"), QStringLiteral("eerste datum, JJJJ-MM-DD (0001-01-01 t/m 9999-12-31)")});
-    cl.Add({QStringLiteral("to"), QStringLiteral("TOT"), QStringLiteral("laatste datum, JJJJ-MM-DD; hoogstens tien jaar na VAN")});
+    cl.Add({QStringLiteral("team"), QStringLiteral("PLOEG"),
+            QStringLiteral("de ploeg: %1").arg(TeamNames(QStringLiteral(" of ")))});
+    cl.Add({QStringLiteral("from"), QStringLiteral("VAN"),
+            QStringLiteral("eerste datum, JJJJ-MM-DD (0001-01-01 t/m 9999-12-31)")});
+    cl.Add({QStringLiteral("to"), QStringLiteral("TOT"),
+            QStringLiteral("laatste datum, JJJJ-MM-DD; hoogstens tien jaar na VAN")});
     cl.Add({QStringLiteral("times"), QStringLiteral("TIJDEN"),
             QStringLiteral("begin- en eindtijd per dienst (standaard O=06:00-14:00,M=14:00-22:00,N=22:00-06:00); "
                            "een eindtijd op of voor de begintijd valt op de volgende dag; niet genoemde diensten "
@@ -61,12 +64,14 @@ int Ics(const QStringList& args)
     if (const auto done = cl.Parse(args))
         return *done;
     if (!cl.Operands().isEmpty())
-        return BadArguments(QStringLiteral("ics verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
+        return BadArguments(
+            QStringLiteral("ics verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
 
     // Check.
     for (const char* name : {"team", "from", "to", "output"})
         if (!cl.IsSet(QLatin1String(name)))
-            return BadArguments(QStringLiteral("ics mist --%1 (zie wendeldag-cli ics --help)").arg(QLatin1String(name)));
+            return BadArguments(
+                QStringLiteral("ics mist --%1 (zie wendeldag-cli ics --help)").arg(QLatin1String(name)));
     const auto team = TakeTeam(cl);
     if (!team)
         return kExitBadArguments;
@@ -81,7 +86,8 @@ int Ics(const QStringList& args)
     // Ten years from VAN, exclusive; sys_days of 29 February in a common year rolls to 1 March.
     const Date limit = sys_days{year_month_day{*from} + years{10}};
     if (*to >= limit)
-        return BadArguments(QStringLiteral("de periode %1 t/m %2 is langer dan tien jaar").arg(cl.Value("from"), cl.Value("to")));
+        return BadArguments(
+            QStringLiteral("de periode %1 t/m %2 is langer dan tien jaar").arg(cl.Value("from"), cl.Value("to")));
     ShiftTimes times = DefaultShiftTimes();
     if (cl.IsSet(QStringLiteral("times"))) {
         std::string why;
@@ -100,10 +106,11 @@ int Ics(const QStringList& args)
     }
     // Every wall-clock time of the range, the last night's end in the next year included.
     std::optional<ZoneFacts> zone;
-    const QString zoneName =
-        cl.IsSet(QStringLiteral("timezone")) ? cl.Value(QStringLiteral("timezone")) : QStringLiteral("Europe/Amsterdam");
+    const QString zoneName = cl.IsSet(QStringLiteral("timezone")) ? cl.Value(QStringLiteral("timezone"))
+                                                                  : QStringLiteral("Europe/Amsterdam");
     if (zoneName != QLatin1String("floating")) {
-        zone = SystemZone(zoneName.toStdString(), int(year_month_day{*from}.year()), int(year_month_day{*to}.year()) + 1);
+        zone = SystemZone(zoneName.toStdString(), int(year_month_day{*from}.year()),
+                          int(year_month_day{*to}.year()) + 1);
         if (!zone)
             return BadArguments(QStringLiteral("onbekende tijdzone %1 (verwacht een IANA-naam zoals Europe/Amsterdam, "
                                                "of floating voor tijden zonder zone)")

@@ -11,23 +11,23 @@
 
 namespace {
 
-const char* const kUsage =
-    "Gebruik: wendeldag-cli OPDRACHT [OPTIES]\n"
-    "\n"
-    "Opdrachten:\n"
-    "  days VAN TOT      rooster, weeknummer en feestdag per datum als CSV (datums JJJJ-MM-DD)\n"
-    "  render            een maandblad als PNG-afbeelding\n"
-    "  print             een afdruk in een van de zeven indelingen als PDF\n"
-    "  ics               de diensten van een ploeg als iCalendar-bestand\n"
-    "  stats             diensten en uren van een ploeg per maand, als tabel of CSV\n"
-    "  diary             het eigen dagboek (verlof, ziek, ruil, extra dienst, notitie) als CSV\n"
-    "\n"
-    "  wendeldag-cli OPDRACHT --help toont de opties van een opdracht.\n"
-    "  -o - schrijft de uitvoer naar de standaarduitvoer.\n"
-    "  wendeldag-cli --version toont de versie.\n"
-    "\n"
-    "Afsluitstatus: 0 gelukt, 1 mislukt tijdens het uitvoeren (bijvoorbeeld bij het schrijven),\n"
-    "2 ongeldige argumenten.\n";
+const char* const kUsage
+    = "Gebruik: wendeldag-cli OPDRACHT [OPTIES]\n"
+      "\n"
+      "Opdrachten:\n"
+      "  days VAN TOT      rooster, weeknummer en feestdag per datum als CSV (datums JJJJ-MM-DD)\n"
+      "  render            een maandblad als PNG-afbeelding\n"
+      "  print             een afdruk in een van de zeven indelingen als PDF\n"
+      "  ics               de diensten van een ploeg als iCalendar-bestand\n"
+      "  stats             diensten en uren van een ploeg per maand, als tabel of CSV\n"
+      "  diary             het eigen dagboek (verlof, ziek, ruil, extra dienst, notitie) als CSV\n"
+      "\n"
+      "  wendeldag-cli OPDRACHT --help toont de opties van een opdracht.\n"
+      "  -o - schrijft de uitvoer naar de standaarduitvoer.\n"
+      "  wendeldag-cli --version toont de versie.\n"
+      "\n"
+      "Afsluitstatus: 0 gelukt, 1 mislukt tijdens het uitvoeren (bijvoorbeeld bij het schrijven),\n"
+      "2 ongeldige argumenten.\n";
 
 // Every failure is told in one Dutch line of our own, so Qt's and libpng's notes (a missing
 // runtime folder, "QPainter::begin(): Returned false", "libpng error") stay off standard error.

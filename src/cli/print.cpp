@@ -37,10 +37,10 @@ public:
     DisplayChoice PrintChoice() override { return choice; }
     bool AskYesNoWarning(const QString&, const QString&) override { return true; }
     void ShowError(const QString& text, const QString&) override { error = text; }
-    void RepaintNow() override {}
-    void SetCaption(const QString&) override {}
+    void RepaintNow() override { }
+    void SetCaption(const QString&) override { }
     QString ApplicationTitle() override { return QStringLiteral("Wendeldag"); }
-    void SetBusyCursor(bool) override {}
+    void SetBusyCursor(bool) override { }
     Font WindowFont() override { return wd::WindowFont(); }
     Date Today() override
     {
@@ -61,16 +61,20 @@ int Print(const QStringList& args)
     cl.Add({QStringLiteral("layout"), QStringLiteral("N"), QStringLiteral("de indeling, 1 t/m 7; standaard 1")});
     AddMonth(cl, QStringLiteral("de eerste maand"));
     AddTeam(cl, QStringLiteral("druk alleen de diensten van deze ploeg af (%1); standaard alle ploegen"));
-    cl.Add({QStringLiteral("mono"), {}, QStringLiteral("een printer zonder kleur: ploegcodes boven de balken, zwarte band")});
+    cl.Add({QStringLiteral("mono"),
+            {},
+            QStringLiteral("een printer zonder kleur: ploegcodes boven de balken, zwarte band")});
     cl.Add({QStringLiteral("start"), QStringLiteral("STAND"),
             QStringLiteral("de stand van de printer bij het begin (portrait of landscape); bepaalt de marges; "
                            "standaard portrait")});
-    cl.Add({QStringLiteral("resolution"), QStringLiteral("DPI"), QStringLiteral("de resolutie in dpi, 72 t/m 2400; standaard 300")});
+    cl.Add({QStringLiteral("resolution"), QStringLiteral("DPI"),
+            QStringLiteral("de resolutie in dpi, 72 t/m 2400; standaard 300")});
     AddOutput(cl, QStringLiteral("het PDF-bestand dat geschreven wordt"));
     if (const auto done = cl.Parse(args))
         return *done;
     if (!cl.Operands().isEmpty())
-        return BadArguments(QStringLiteral("print verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
+        return BadArguments(
+            QStringLiteral("print verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
 
     // Check.
     const auto layout = TakeInteger(cl, QStringLiteral("layout"), 1, 7, 1);
@@ -82,7 +86,8 @@ int Print(const QStringList& args)
     const auto team = TakeTeam(cl);
     if (!team)
         return kExitBadArguments;
-    const QString start = cl.IsSet(QStringLiteral("start")) ? cl.Value(QStringLiteral("start")) : QStringLiteral("portrait");
+    const QString start
+        = cl.IsSet(QStringLiteral("start")) ? cl.Value(QStringLiteral("start")) : QStringLiteral("portrait");
     if (start != u"portrait" && start != u"landscape")
         return BadArguments(QStringLiteral("ongeldige stand %1 (portrait of landscape)").arg(Quoted(start)));
     const auto dpi = TakeInteger(cl, QStringLiteral("resolution"), 72, 2400, 300);

@@ -1,9 +1,9 @@
 // wendeldag-cli render: one month sheet as the main window shows it, written as a PNG image.
 #include "command_line.h"
 #include "commands.h"
-#include "sheet/sheet.h"
 #include "draw/locale_texts.h"
 #include "draw/qt_canvas.h"
+#include "sheet/sheet.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -67,16 +67,19 @@ int Render(const QStringList& args)
     if (const auto done = cl.Parse(args))
         return *done;
     if (!cl.Operands().isEmpty())
-        return BadArguments(QStringLiteral("render verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
+        return BadArguments(
+            QStringLiteral("render verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
 
     // Check.
     const auto month = TakeMonth(cl);
     if (!month)
         return kExitBadArguments;
-    const QString sizeText = cl.IsSet(QStringLiteral("size")) ? cl.Value(QStringLiteral("size")) : QStringLiteral("888x600");
+    const QString sizeText
+        = cl.IsSet(QStringLiteral("size")) ? cl.Value(QStringLiteral("size")) : QStringLiteral("888x600");
     const auto size = ParseSize(sizeText);
     if (!size)
-        return BadArguments(QStringLiteral("ongeldige grootte %1 (verwacht BxH, elk 1 t/m 16384)").arg(Quoted(sizeText)));
+        return BadArguments(
+            QStringLiteral("ongeldige grootte %1 (verwacht BxH, elk 1 t/m 16384)").arg(Quoted(sizeText)));
     const auto team = TakeTeam(cl);
     if (!team)
         return kExitBadArguments;

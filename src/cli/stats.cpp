@@ -19,13 +19,16 @@ using namespace std::chrono;
 
 int Stats(const QStringList& args)
 {
-    CommandLine cl(QStringLiteral("stats"), QStringLiteral("[opties]"),
-                   QStringLiteral("Telt de diensten en uren van een ploeg per maand en over de hele periode: ochtend- (O), "
-                                  "middag- (M) en nachtdiensten (N), de uren per soort in werkelijke tijd (de nacht waarin "
-                                  "de zomertijd begint duurt 7 uur, die waarin hij eindigt 9), en de diensten en uren op "
-                                  "zaterdag, zondag en feestdagen. Een nachtdienst telt op de dag waarop hij begint."));
-    cl.Add({QStringLiteral("team"), QStringLiteral("PLOEG"), QStringLiteral("de ploeg: %1").arg(TeamNames(QStringLiteral(" of ")))});
-    cl.Add({QStringLiteral("year"), QStringLiteral("JJJJ"), QStringLiteral("het jaar, 1 t/m 9999 (in plaats van --from en --to)")});
+    CommandLine cl(
+        QStringLiteral("stats"), QStringLiteral("[opties]"),
+        QStringLiteral("Telt de diensten en uren van een ploeg per maand en over de hele periode: ochtend- (O), "
+                       "middag- (M) en nachtdiensten (N), de uren per soort in werkelijke tijd (de nacht waarin "
+                       "de zomertijd begint duurt 7 uur, die waarin hij eindigt 9), en de diensten en uren op "
+                       "zaterdag, zondag en feestdagen. Een nachtdienst telt op de dag waarop hij begint."));
+    cl.Add({QStringLiteral("team"), QStringLiteral("PLOEG"),
+            QStringLiteral("de ploeg: %1").arg(TeamNames(QStringLiteral(" of ")))});
+    cl.Add({QStringLiteral("year"), QStringLiteral("JJJJ"),
+            QStringLiteral("het jaar, 1 t/m 9999 (in plaats van --from en --to)")});
     cl.Add({QStringLiteral("from"), QStringLiteral("VAN"), QStringLiteral("eerste datum, JJJJ-MM-DD")});
     cl.Add({QStringLiteral("to"), QStringLiteral("TOT"), QStringLiteral("laatste datum, JJJJ-MM-DD")});
     cl.Add({QStringLiteral("times"), QStringLiteral("TIJDEN"),
@@ -39,7 +42,8 @@ int Stats(const QStringList& args)
     if (const auto done = cl.Parse(args))
         return *done;
     if (!cl.Operands().isEmpty())
-        return BadArguments(QStringLiteral("stats verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
+        return BadArguments(
+            QStringLiteral("stats verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
 
     const auto team = TakeTeam(cl);
     if (!team)
@@ -62,7 +66,8 @@ int Stats(const QStringList& args)
     } else {
         for (const char* name : {"from", "to"})
             if (!cl.IsSet(QLatin1String(name)))
-                return BadArguments(QStringLiteral("stats mist --%1 (zie wendeldag-cli stats --help)").arg(QLatin1String(name)));
+                return BadArguments(
+                    QStringLiteral("stats mist --%1 (zie wendeldag-cli stats --help)").arg(QLatin1String(name)));
         const auto from = TakeDate(cl, QStringLiteral("from"));
         if (!from)
             return kExitBadArguments;
@@ -70,7 +75,8 @@ int Stats(const QStringList& args)
         if (!to)
             return kExitBadArguments;
         if (*to < *from)
-            return BadArguments(QStringLiteral("TOT (%1) ligt voor VAN (%2)").arg(cl.Value(QStringLiteral("to")), cl.Value(QStringLiteral("from"))));
+            return BadArguments(QStringLiteral("TOT (%1) ligt voor VAN (%2)")
+                                    .arg(cl.Value(QStringLiteral("to")), cl.Value(QStringLiteral("from"))));
         in.from = *from;
         in.to = *to;
     }
@@ -82,14 +88,16 @@ int Stats(const QStringList& args)
                                     .arg(Quoted(cl.Value(QStringLiteral("times"))), QString::fromStdString(why)));
         in.times = *parsed;
     }
-    const QString format = cl.IsSet(QStringLiteral("format")) ? cl.Value(QStringLiteral("format")) : QStringLiteral("table");
+    const QString format
+        = cl.IsSet(QStringLiteral("format")) ? cl.Value(QStringLiteral("format")) : QStringLiteral("table");
     if (format != QLatin1String("table") && format != QLatin1String("csv"))
         return BadArguments(QStringLiteral("onbekende vorm %1 (kies table of csv)").arg(Quoted(format)));
     std::optional<ZoneFacts> zone;
     const QString zoneName = cl.IsSet(QStringLiteral("timezone")) ? cl.Value(QStringLiteral("timezone"))
-                                                                   : QStringLiteral("Europe/Amsterdam");
+                                                                  : QStringLiteral("Europe/Amsterdam");
     if (zoneName != QLatin1String("floating")) {
-        zone = SystemZone(zoneName.toStdString(), int(year_month_day{in.from}.year()), int(year_month_day{in.to}.year()));
+        zone = SystemZone(zoneName.toStdString(), int(year_month_day{in.from}.year()),
+                          int(year_month_day{in.to}.year()));
         if (!zone)
             return BadArguments(QStringLiteral("onbekende tijdzone %1 (verwacht een IANA-naam zoals Europe/Amsterdam, "
                                                "of floating)")
@@ -98,8 +106,8 @@ int Stats(const QStringList& args)
     }
 
     const PeriodFigures figures = ComputeFigures(in);
-    const std::string text =
-        format == QLatin1String("csv") ? TableCsv(figures) : TableText(MakeFiguresTable(figures, TableStyle::Dutch));
+    const std::string text
+        = format == QLatin1String("csv") ? TableCsv(figures) : TableText(MakeFiguresTable(figures, TableStyle::Dutch));
     return WriteOutput(QStringLiteral("-"), text);
 }
 

@@ -1,7 +1,7 @@
 #include "diary_csv.h"
 
-#include <chrono>
 #include <charconv>
+#include <chrono>
 
 namespace wd::diary {
 
@@ -165,8 +165,8 @@ DiaryCsvResult ParseDiaryCsv(std::string_view text)
         if (fields.size() == 1 && fields[0].empty())
             continue; // an empty line
         if (fields.size() != 5)
-            return fail(recordLine, "verwacht 5 velden (datum,soort,dienst,uren,tekst), niet " +
-                                        std::to_string(fields.size()));
+            return fail(recordLine,
+                        "verwacht 5 velden (datum,soort,dienst,uren,tekst), niet " + std::to_string(fields.size()));
         DiaryEntry e;
         const auto date = ParseIsoDate(fields[0]);
         if (!date)
@@ -174,8 +174,8 @@ DiaryCsvResult ParseDiaryCsv(std::string_view text)
         e.date = *date;
         const auto kind = DiaryKindOfName(fields[1]);
         if (!kind)
-            return fail(recordLine, "onbekende soort '" + fields[1] +
-                                        "' (Verlof, Ziek, Ruil, Extra dienst of Notitie)");
+            return fail(recordLine,
+                        "onbekende soort '" + fields[1] + "' (Verlof, Ziek, Ruil, Extra dienst of Notitie)");
         e.kind = *kind;
         if (!fields[2].empty()) {
             e.shift = DiaryShiftOfLetter(fields[2]);

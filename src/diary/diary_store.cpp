@@ -39,8 +39,14 @@ std::optional<DiaryKind> KindOfCode(std::int64_t c)
     return std::nullopt;
 }
 
-std::int64_t DayNumber(Date d) { return d.time_since_epoch().count(); }
-Date DateOfDayNumber(std::int64_t n) { return Date{std::chrono::days{n}}; }
+std::int64_t DayNumber(Date d)
+{
+    return d.time_since_epoch().count();
+}
+Date DateOfDayNumber(std::int64_t n)
+{
+    return Date{std::chrono::days{n}};
+}
 
 constexpr std::string_view kSchemaV1 = R"sql(
 CREATE TABLE setting(
@@ -184,8 +190,8 @@ int Migrate(Database& db, const std::vector<std::string_view>& steps)
         }
     }
     // The version number is part of the same transaction as the steps.
-    rc = db.Exec("PRAGMA application_id = " + std::to_string(kDiaryApplicationId) +
-                 "; PRAGMA user_version = " + std::to_string(steps.size()));
+    rc = db.Exec("PRAGMA application_id = " + std::to_string(kDiaryApplicationId)
+                 + "; PRAGMA user_version = " + std::to_string(steps.size()));
     if (rc == SQLITE_OK)
         rc = db.Exec("COMMIT");
     if (rc != SQLITE_OK)
@@ -193,7 +199,10 @@ int Migrate(Database& db, const std::vector<std::string_view>& steps)
     return rc;
 }
 
-DiaryStore::DiaryStore(fs::path path) : path_(std::move(path)) { Probe(); }
+DiaryStore::DiaryStore(fs::path path) : path_(std::move(path))
+{
+    Probe();
+}
 
 void DiaryStore::Refresh()
 {
@@ -209,13 +218,13 @@ void DiaryStore::Probe()
     state_ = DiaryState::Absent;
     if (path_.empty())
         return;
-    struct stat st{};
+    struct stat st { };
     if (::lstat(path_.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return; // no file yet; a folder in the way is reported when a save tries to make it
         state_ = DiaryState::Unusable;
-        problem_ = "Het dagboek " + Quoted(path_) + " kan niet worden gelezen (" + DutchErrno(errno) +
-                   "). De kalender werkt verder zonder dagboek.";
+        problem_ = "Het dagboek " + Quoted(path_) + " kan niet worden gelezen (" + DutchErrno(errno)
+            + "). De kalender werkt verder zonder dagboek.";
         return;
     }
     const std::string keep = " Het bestand blijft zoals het is en de kalender werkt verder zonder dagboek.";
@@ -271,8 +280,8 @@ void DiaryStore::Probe()
         state_ = readable ? DiaryState::ReadOnly : DiaryState::Unusable;
         if (!readable)
             db_.Close();
-        problem_ = "Het dagboek " + Quoted(path_) + " is gemaakt door een nieuwere versie van Wendeldag." +
-                   (readable ? readOnly : keep);
+        problem_ = "Het dagboek " + Quoted(path_) + " is gemaakt door een nieuwere versie van Wendeldag."
+            + (readable ? readOnly : keep);
         return;
     }
     // A file without write permission for its owner stays unwritten, even for root.
@@ -315,8 +324,8 @@ bool DiaryStore::OpenForWriting()
     if (rc == SQLITE_OK && db_.QueryInt("PRAGMA user_version").value_or(0) < kDiarySchemaVersion)
         rc = Migrate(db_, DiaryMigrations());
     if (rc != SQLITE_OK) {
-        problem_ = "Het dagboek " + Quoted(path_) + " kan niet worden geschreven (" + DutchSqlite(rc) +
-                   "); het dagboek is alleen te lezen.";
+        problem_ = "Het dagboek " + Quoted(path_) + " kan niet worden geschreven (" + DutchSqlite(rc)
+            + "); het dagboek is alleen te lezen.";
         db_.Close();
         return false;
     }
@@ -332,7 +341,7 @@ std::optional<std::string> DiaryStore::Create()
     const fs::path dir = path_.parent_path();
     std::vector<fs::path> missing;
     for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
-        struct stat st{};
+        struct stat st { };
         if (::stat(p.c_str(), &st) == 0)
             break;
         missing.push_back(p);
@@ -371,7 +380,7 @@ std::optional<std::string> DiaryStore::Create()
     if (!failure && ::link(tmp.c_str(), path_.c_str()) != 0 && errno != EEXIST) {
         const int err = errno;
         // Folders without hard links: rename, unless the name is taken by now.
-        struct stat st{};
+        struct stat st { };
         if (::stat(path_.c_str(), &st) != 0 && ::rename(tmp.c_str(), path_.c_str()) != 0)
             failure = "Het dagboek kan niet worden gemaakt: " + DutchErrno(err) + ".";
     }
@@ -432,7 +441,8 @@ std::optional<std::string> DiaryStore::WriteFailure(int rc)
         const std::string path = Quoted(path_);
         db_.Close();
         state_ = DiaryState::ReadOnly;
-        problem_ = "Het dagboek " + path + " is beschadigd. Het bestand blijft zoals het is; het dagboek is alleen te lezen.";
+        problem_ = "Het dagboek " + path
+            + " is beschadigd. Het bestand blijft zoals het is; het dagboek is alleen te lezen.";
         if (db_.Open(path_.string(), SQLITE_OPEN_READONLY) != SQLITE_OK)
             state_ = DiaryState::Unusable;
         return "Niet bewaard: het dagboek is beschadigd.";
@@ -444,8 +454,9 @@ std::optional<std::string> DiaryStore::WritePendingTeam()
 {
     if (!pendingTeam_)
         return std::nullopt;
-    Statement st(db_, "INSERT INTO setting(key, value) VALUES('mijn_ploeg', ?1) "
-                      "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    Statement st(db_,
+                 "INSERT INTO setting(key, value) VALUES('mijn_ploeg', ?1) "
+                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     st.Bind(1, std::string_view(*pendingTeam_));
     if (const int rc = st.Step(); rc != SQLITE_DONE)
         return WriteFailure(rc);
@@ -541,8 +552,9 @@ std::vector<DiaryEntry> DiaryStore::Entries(Date from, Date to)
     std::vector<DiaryEntry> out;
     if (!db_.IsOpen())
         return out;
-    Statement st(db_, "SELECT id, day, kind, shift, hours, text FROM entry WHERE day BETWEEN ?1 AND ?2 "
-                      "ORDER BY day, id");
+    Statement st(db_,
+                 "SELECT id, day, kind, shift, hours, text FROM entry WHERE day BETWEEN ?1 AND ?2 "
+                 "ORDER BY day, id");
     st.Bind(1, DayNumber(from)).Bind(2, DayNumber(to));
     while (st.Step() == SQLITE_ROW)
         out.push_back(ReadEntry(st));
@@ -593,8 +605,9 @@ DiaryStore::ImportResult DiaryStore::Import(const std::vector<DiaryEntry>& entri
         std::int64_t seen = 0;
     };
     std::map<Key, Count> counts;
-    Statement count(db_, "SELECT count(*) FROM entry WHERE day = ?1 AND kind = ?2 AND shift IS ?3 "
-                         "AND hours IS ?4 AND text = ?5");
+    Statement count(db_,
+                    "SELECT count(*) FROM entry WHERE day = ?1 AND kind = ?2 AND shift IS ?3 "
+                    "AND hours IS ?4 AND text = ?5");
     Statement insert(db_, "INSERT INTO entry(day, kind, shift, hours, text) VALUES(?1, ?2, ?3, ?4, ?5)");
     for (const auto& e : entries) {
         const Key key{DayNumber(e.date), KindCode(e.kind), e.shift ? int(DiaryShiftLetter(*e.shift)) : 0, e.hours,

@@ -2,7 +2,10 @@
 
 namespace wd::diary {
 
-Database::~Database() { Close(); }
+Database::~Database()
+{
+    Close();
+}
 
 Database& Database::operator=(Database&& o) noexcept
 {
@@ -67,7 +70,10 @@ Statement::Statement(Database& db, std::string_view sql)
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
 
 Statement& Statement::Bind(int i, std::int64_t v)
 {

@@ -4,8 +4,8 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
-#include <QMutex>
 #include <QImage>
+#include <QMutex>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -106,12 +106,9 @@ const QtCanvas::FontEntry& QtCanvas::Resolve()
 int QtCanvas::BaselineY(const FontEntry& fe, int y) const
 {
     switch (textAlign) {
-    case TextAlign::BaselineLeft:
-        return y;
-    case TextAlign::TopLeft:
-        return y + fe.metrics.ascent();
-    case TextAlign::BottomLeft:
-        return y - fe.metrics.descent();
+    case TextAlign::BaselineLeft: return y;
+    case TextAlign::TopLeft: return y + fe.metrics.ascent();
+    case TextAlign::BottomLeft: return y - fe.metrics.descent();
     }
     return y;
 }
@@ -124,8 +121,8 @@ void QtCanvas::DrawText(const FontEntry& fe, int x, int baseline, const QString&
     const QTransform::TransformationType tx = painter_.worldTransform().type();
     if (raster_ && fe.qfont.pixelSize() >= kLargeTextPixels && tx <= QTransform::TxTranslate) {
         const bool antialiased = painter_.testRenderHint(QPainter::TextAntialiasing);
-        const QString key = fe.qfont.key() + QLatin1Char('|') + QString::number(colour.rgb(), 16) +
-                            (antialiased ? QLatin1String("|a|") : QLatin1String("|-|")) + text;
+        const QString key = fe.qfont.key() + QLatin1Char('|') + QString::number(colour.rgb(), 16)
+            + (antialiased ? QLatin1String("|a|") : QLatin1String("|-|")) + text;
         CachedText found;
         {
             // Images may be painted from any thread; the cache is the only shared thing.
@@ -150,7 +147,8 @@ void QtCanvas::DrawText(const FontEntry& fe, int x, int baseline, const QString&
             }
             QMutexLocker lock(&TextCacheMutex());
             TextCacheStore& cache = TextCache();
-            if (cache.entries.size() >= kTextCacheEntries || cache.bytes + found.image.sizeInBytes() > kTextCacheBytes) {
+            if (cache.entries.size() >= kTextCacheEntries
+                || cache.bytes + found.image.sizeInBytes() > kTextCacheBytes) {
                 cache.entries.clear();
                 cache.bytes = 0;
             }

@@ -40,7 +40,6 @@ public:
     void FillRect(const Rect& r) override;
     void Line(int x1, int y1, int x2, int y2) override;
 
-
 private:
     struct FontEntry;
     const FontEntry& Resolve();

@@ -28,14 +28,13 @@ std::int32_t RowTop(int r, double unitY)
 
 } // namespace
 
-std::optional<DayCellHit> DayCellAt(int x, int y, int clientWidth, int clientHeight, int viewYear,
-                                    unsigned viewMonth)
+std::optional<DayCellHit> DayCellAt(int x, int y, int clientWidth, int clientHeight, int viewYear, unsigned viewMonth)
 {
     if (clientWidth <= 0 || clientHeight <= 0)
         return std::nullopt;
     // The range the window's clamp keeps the view in; the grid needs the months around it.
-    if (viewYear < 1 || viewYear > 9999 || viewMonth < 1 || viewMonth > 12 || (viewYear == 1 && viewMonth == 1) ||
-        (viewYear == 9999 && viewMonth == 12))
+    if (viewYear < 1 || viewYear > 9999 || viewMonth < 1 || viewMonth > 12 || (viewYear == 1 && viewMonth == 1)
+        || (viewYear == 9999 && viewMonth == 12))
         return std::nullopt;
 
     const double unitX = clientWidth / 222.0;
@@ -73,18 +72,18 @@ QString DayDetailsText(Date date)
     static const SheetTexts dutch = SheetTexts::Dutch();
     const std::chrono::year_month_day ymd{date};
     const unsigned weekday = std::chrono::weekday{date}.c_encoding(); // 0 = Sunday
-    QString text = QString::fromStdString(dutch.WeekdayNames[weekday]) + QLatin1Char(' ') +
-                   QString::number(unsigned(ymd.day())) + QLatin1Char(' ') +
-                   QString::fromStdString(dutch.MonthNames[unsigned(ymd.month()) - 1]) + QLatin1Char(' ') +
-                   QString::number(int(ymd.year()));
+    QString text = QString::fromStdString(dutch.WeekdayNames[weekday]) + QLatin1Char(' ')
+        + QString::number(unsigned(ymd.day())) + QLatin1Char(' ')
+        + QString::fromStdString(dutch.MonthNames[unsigned(ymd.month()) - 1]) + QLatin1Char(' ')
+        + QString::number(int(ymd.year()));
 
     const DayRoster roster = RosterForDate(date);
     const auto name = [](Colour c) {
         const auto team = TeamOfColour(c);
         return team ? QString::fromUtf8(team->name.data(), qsizetype(team->name.size())) : QStringLiteral("?");
     };
-    text += QStringLiteral("\nO: ") + name(roster.Morning) + QStringLiteral(", M: ") + name(roster.Afternoon) +
-            QStringLiteral(", N: ") + name(roster.Night);
+    text += QStringLiteral("\nO: ") + name(roster.Morning) + QStringLiteral(", M: ") + name(roster.Afternoon)
+        + QStringLiteral(", N: ") + name(roster.Night);
 
     const std::string_view label = SpecialDayLabel(date);
     if (!label.empty())

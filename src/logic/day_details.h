@@ -24,11 +24,9 @@ struct DayCellHit {
 // last column reaches the sheet's right edge, the last row the week band. The weekday
 // letters left of the first column, the band and the footer below it name no day, nor does
 // a view outside February 0001 .. November 9999 or an empty client area.
-std::optional<DayCellHit> DayCellAt(int x, int y, int clientWidth, int clientHeight, int viewYear,
-                                    unsigned viewMonth);
+std::optional<DayCellHit> DayCellAt(int x, int y, int clientWidth, int clientHeight, int viewYear, unsigned viewMonth);
 
-inline std::optional<Date> CellDateAt(int x, int y, int clientWidth, int clientHeight, int viewYear,
-                                      unsigned viewMonth)
+inline std::optional<Date> CellDateAt(int x, int y, int clientWidth, int clientHeight, int viewYear, unsigned viewMonth)
 {
     if (const auto hit = DayCellAt(x, y, clientWidth, clientHeight, viewYear, viewMonth))
         return hit->date;

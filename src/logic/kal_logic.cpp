@@ -59,21 +59,13 @@ Rect KeepProportion(Rect r, int edge, int a)
     const int h = r.Bottom - r.Top;
     switch (static_cast<SizingEdge>(edge)) {
     case SizingEdge::Left:
-    case SizingEdge::TopRight:
-        r.Top = r.Bottom - (w * 3 / 4) - a;
-        break;
+    case SizingEdge::TopRight: r.Top = r.Bottom - (w * 3 / 4) - a; break;
     case SizingEdge::Right:
-    case SizingEdge::BottomLeft:
-        r.Bottom = r.Top + (w * 3 / 4) + a;
-        break;
+    case SizingEdge::BottomLeft: r.Bottom = r.Top + (w * 3 / 4) + a; break;
     case SizingEdge::Top:
-    case SizingEdge::TopLeft:
-        r.Left = r.Right - (h * 4 / 3) + a;
-        break;
+    case SizingEdge::TopLeft: r.Left = r.Right - (h * 4 / 3) + a; break;
     case SizingEdge::Bottom:
-    case SizingEdge::BottomRight:
-        r.Right = r.Left + (h * 4 / 3) - a;
-        break;
+    case SizingEdge::BottomRight: r.Right = r.Left + (h * 4 / 3) - a; break;
     }
     return r;
 }
@@ -194,7 +186,8 @@ QString AboutText(const QString& version, const QString& company, const QString&
                   const QString& phone, const QString& email)
 {
     const QString versionPart = version.isEmpty() ? QString() : QStringLiteral("versie: ") + version;
-    QStringList lines{QStringLiteral(" Ontworpen en uitgevoerd door:"), QString(), QString(6, u' ') + company, QString()};
+    QStringList lines{QStringLiteral(" Ontworpen en uitgevoerd door:"), QString(), QString(6, u' ') + company,
+                      QString()};
     // The maker's lines are settings of the build; one left empty is left out, not shown blank.
     for (const QString& line : {department, phone, email})
         if (!line.isEmpty())

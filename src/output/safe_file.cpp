@@ -34,9 +34,9 @@ constexpr int kNameAttempts = 16;
 class UniqueFd {
 public:
     UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
+    explicit UniqueFd(int fd) : fd_(fd) { }
     ~UniqueFd() { reset(); }
-    UniqueFd(UniqueFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    UniqueFd(UniqueFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) { }
     UniqueFd& operator=(UniqueFd&& o) noexcept
     {
         if (this != &o) {
@@ -101,13 +101,13 @@ int RegisterHidden(int dir, const std::string& name)
             continue;
         if (gKept++ == 0) {
             for (std::size_t i = 0; i < std::size(kCleanSignals); ++i) {
-                struct sigaction now {};
+                struct sigaction now { };
                 ::sigaction(kCleanSignals[i], nullptr, &now);
                 // An ignored signal (nohup, a background job) stays ignored: it cannot end the process.
                 gInstalled[i] = now.sa_handler != SIG_IGN;
                 if (!gInstalled[i])
                     continue;
-                struct sigaction mine {};
+                struct sigaction mine { };
                 mine.sa_handler = RemoveHiddenAndResignal;
                 sigemptyset(&mine.sa_mask);
                 ::sigaction(kCleanSignals[i], &mine, &gPrevious[i]);
@@ -157,10 +157,10 @@ enum class Target { New, Existing, Straight };
 
 struct Resolved {
     Target kind = Target::New;
-    UniqueFd dir;     // the folder of a new or existing file
-    std::string name; // the name in that folder
-    struct stat st {}; // of the existing file
-    UniqueFd straight; // opened device, FIFO or file reached through /proc
+    UniqueFd dir;       // the folder of a new or existing file
+    std::string name;   // the name in that folder
+    struct stat st { }; // of the existing file
+    UniqueFd straight;  // opened device, FIFO or file reached through /proc
 };
 
 struct Problem {
@@ -170,7 +170,7 @@ struct Problem {
 
 bool OnProc(int dir)
 {
-    struct statfs fs {};
+    struct statfs fs { };
     return ::fstatfs(dir, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
@@ -180,7 +180,7 @@ bool OnProc(int dir)
 // any file of the victim's.
 bool MayFollow(int dir, const struct stat& link)
 {
-    struct stat folder {};
+    struct stat folder { };
     if (::fstat(dir, &folder) != 0)
         return false;
     const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
@@ -239,7 +239,7 @@ std::variant<Resolved, Problem> Resolve(std::string_view path)
             }
             continue;
         }
-        struct stat st {};
+        struct stat st { };
         if (::fstatat(dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             const int e = errno;
             if (e == ENOENT && last) {
@@ -369,7 +369,8 @@ bool WriteAll(int fd, std::string_view bytes, int& error)
 
 bool SameFile(int a, int b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -429,12 +430,18 @@ OutputFile::~OutputFile()
 }
 
 OutputFile::OutputFile(OutputFile&& o) noexcept
-    : failure_(std::move(o.failure_)), failed_(o.failed_), replace_(o.replace_), ownFd_(o.ownFd_),
-      linked_(std::exchange(o.linked_, false)), committed_(o.committed_), slot_(std::exchange(o.slot_, -1)),
+    : failure_(std::move(o.failure_)),
+      failed_(o.failed_),
+      replace_(o.replace_),
+      ownFd_(o.ownFd_),
+      linked_(std::exchange(o.linked_, false)),
+      committed_(o.committed_),
+      slot_(std::exchange(o.slot_, -1)),
       fd_(std::exchange(o.fd_, -1)),
-      dirFd_(std::exchange(o.dirFd_, -1)), name_(std::move(o.name_)), tempName_(std::move(o.tempName_))
-{
-}
+      dirFd_(std::exchange(o.dirFd_, -1)),
+      name_(std::move(o.name_)),
+      tempName_(std::move(o.tempName_))
+{ }
 
 OutputFile& OutputFile::operator=(OutputFile&& o) noexcept
 {

@@ -79,14 +79,14 @@ private:
 
     Failure failure_;
     bool failed_ = false;
-    bool replace_ = false;   // temporary file and rename, else straight into fd_
-    bool ownFd_ = false;     // fd_ is closed by this object (not standard output)
-    bool linked_ = false;    // the temporary file has the hidden name tempName_
+    bool replace_ = false; // temporary file and rename, else straight into fd_
+    bool ownFd_ = false;   // fd_ is closed by this object (not standard output)
+    bool linked_ = false;  // the temporary file has the hidden name tempName_
     bool committed_ = false;
-    int slot_ = -1;          // where the signal handlers find tempName_
+    int slot_ = -1; // where the signal handlers find tempName_
     int fd_ = -1;
-    int dirFd_ = -1;         // the target's folder
-    std::string name_;       // the target's name in that folder
+    int dirFd_ = -1;   // the target's folder
+    std::string name_; // the target's name in that folder
     std::string tempName_;
 };
 

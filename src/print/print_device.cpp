@@ -18,7 +18,7 @@ namespace {
 // The whole content of a memory file.
 std::optional<std::string> ReadAll(int fd)
 {
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0)
         return std::nullopt;
     std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
@@ -36,7 +36,7 @@ std::optional<std::string> ReadAll(int fd)
 
 } // namespace
 
-QtPrintDevice::QtPrintDevice(QPrinter& printer) : printer_(printer) {}
+QtPrintDevice::QtPrintDevice(QPrinter& printer) : printer_(printer) { }
 
 QtPrintDevice::~QtPrintDevice()
 {

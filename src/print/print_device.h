@@ -3,8 +3,8 @@
 // A printer that writes a PDF file (the setup dialog's "print to file", wendeldag-cli) paints
 // into memory; the file is written as a whole by the safe writer when the document ends, so a
 // full disk or a folder without permission is an error, never a cut-off PDF.
-#include "print_job.h"
 #include "draw/qt_canvas.h"
+#include "print_job.h"
 
 #include "output/safe_file.h"
 
@@ -48,8 +48,8 @@ private:
 
     QPrinter& printer_;
     bool forceMonochrome_ = false;
-    int memory_ = -1;      // the PDF while it is painted (memfd)
-    QString fileName_;     // the PDF file asked for, while painting into memory
+    int memory_ = -1;  // the PDF while it is painted (memfd)
+    QString fileName_; // the PDF file asked for, while painting into memory
     std::optional<output::Failure> fileFailure_;
     QPainter painter_;
     std::unique_ptr<QtCanvas> canvas_;

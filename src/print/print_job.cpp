@@ -83,8 +83,9 @@ QString PrintLayoutPage(PrintHost& host, PrintDevice& printer, const SheetDrawer
     if (layout == 2)
         sheet.SheetMode = 0;
     if (!ended)
-        return WithReason(QStringLiteral("De afdruk kon niet naar printer %1 worden gestuurd.").arg(printer.PrinterName()),
-                          printer.ErrorText());
+        return WithReason(
+            QStringLiteral("De afdruk kon niet naar printer %1 worden gestuurd.").arg(printer.PrinterName()),
+            printer.ErrorText());
     return {};
 }
 
@@ -161,8 +162,10 @@ void RunPrintJob(PrintHost& host, PrintDevice& printer, const SheetDrawer& drawS
         // The sheet keeps the window's face and style; the printer's resolution sets its sizes.
         printer.SetCanvasFont(host.WindowFont());
         printer.SetTitle(kDocumentTitle);
-        const SheetDrawer& draw = drawSheet ? drawSheet : SheetDrawer([](Canvas& c, std::int32_t w, std::int32_t h,
-                                                                        SheetContext& ctx) { DrawMonthSheet(c, w, h, ctx); });
+        const SheetDrawer& draw
+            = drawSheet ? drawSheet : SheetDrawer([](Canvas& c, std::int32_t w, std::int32_t h, SheetContext& ctx) {
+                  DrawMonthSheet(c, w, h, ctx);
+              });
         error = PrintLayoutPage(host, printer, draw, margins, display);
     } catch (const std::exception& e) {
         error = WithReason(QStringLiteral("Het afdrukken is afgebroken door een fout."), QString::fromUtf8(e.what()));

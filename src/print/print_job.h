@@ -66,7 +66,7 @@ public:
     virtual Font WindowFont() = 0;
     virtual Date Today() = 0;
     // Called last, after the window has been restored (a deferred clock step may run now).
-    virtual void JobFinished() {}
+    virtual void JobFinished() { }
 };
 
 using SheetDrawer = std::function<void(Canvas&, std::int32_t width, std::int32_t height, SheetContext&)>;

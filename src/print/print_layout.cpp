@@ -23,19 +23,13 @@ int LayoutSheetCount(int layout)
 {
     switch (layout) {
     case 1:
-    case 2:
-        return 1;
-    case 3:
-        return 2;
-    case 4:
-        return 4;
-    case 5:
-        return 8;
+    case 2: return 1;
+    case 3: return 2;
+    case 4: return 4;
+    case 5: return 8;
     case 6:
-    case 7:
-        return 12;
-    default:
-        return 0;
+    case 7: return 12;
+    default: return 0;
     }
 }
 
@@ -83,9 +77,7 @@ PageLayout ComputeLayout(int layout, const PrintMargins& m, std::int32_t pw, std
         p.Across = 3;
         p.Down = 4;
         break;
-    default:
-        p.Across = p.Down = 0;
-        return p;
+    default: p.Across = p.Down = 0; return p;
     }
     // Row by row from the top, left to right within a row; each step is a sheet plus a margin.
     int offset = 0;
@@ -106,8 +98,8 @@ PageLayout ComputeLayout(int layout, const PrintMargins& m, std::int32_t pw, std
 PageLayout PlanPage(int layout, std::int32_t portraitWidth, std::int32_t portraitHeight, PageOrientation start)
 {
     const bool startLand = start == PageOrientation::Landscape;
-    const PrintMargins m = startLand ? ComputeMargins(portraitHeight, portraitWidth)
-                                     : ComputeMargins(portraitWidth, portraitHeight);
+    const PrintMargins m
+        = startLand ? ComputeMargins(portraitHeight, portraitWidth) : ComputeMargins(portraitWidth, portraitHeight);
     const bool land = LayoutOrientation(layout) == PageOrientation::Landscape;
     return land ? ComputeLayout(layout, m, portraitHeight, portraitWidth)
                 : ComputeLayout(layout, m, portraitWidth, portraitHeight);

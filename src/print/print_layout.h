@@ -29,11 +29,11 @@ struct SheetPlace {
 };
 
 struct PageLayout {
-    int Layout = 0;             // 1..7
+    int Layout = 0; // 1..7
     PageOrientation Orientation = PageOrientation::Portrait;
     int Across = 1;
     int Down = 1;
-    bool Memo = false;          // layout 2: the sheet is drawn in memo mode
+    bool Memo = false; // layout 2: the sheet is drawn in memo mode
     std::int32_t SheetWidth = 0;
     std::int32_t SheetHeight = 0;
     std::vector<SheetPlace> Sheets;
@@ -50,6 +50,7 @@ PageLayout ComputeLayout(int layout, const PrintMargins& margins, std::int32_t p
 
 // The same for a printer whose printable area is portraitWidth x portraitHeight in portrait
 // (swapped in landscape) and which stands in startOrientation when the job begins.
-PageLayout PlanPage(int layout, std::int32_t portraitWidth, std::int32_t portraitHeight, PageOrientation startOrientation);
+PageLayout PlanPage(int layout, std::int32_t portraitWidth, std::int32_t portraitHeight,
+                    PageOrientation startOrientation);
 
 } // namespace wd

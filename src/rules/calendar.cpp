@@ -23,11 +23,22 @@ std::uint8_t WeekNumber(Date date)
 Date EasterSunday(int y)
 {
     int m, n;
-    if (y <= 1699) { m = 22; n = 2; }
-    else if (y <= 1799) { m = 23; n = 3; }
-    else if (y <= 1899) { m = 23; n = 4; }
-    else if (y <= 2099) { m = 24; n = 5; }
-    else { m = 24; n = 6; }
+    if (y <= 1699) {
+        m = 22;
+        n = 2;
+    } else if (y <= 1799) {
+        m = 23;
+        n = 3;
+    } else if (y <= 1899) {
+        m = 23;
+        n = 4;
+    } else if (y <= 2099) {
+        m = 24;
+        n = 5;
+    } else {
+        m = 24;
+        n = 6;
+    }
 
     const int a = y % 19, b = y % 4, c = y % 7;
     const int d = (19 * a + m) % 30;

@@ -12,9 +12,15 @@ inline constexpr Date kFirstDate = std::chrono::sys_days{std::chrono::year{1} / 
 inline constexpr Date kLastDate = std::chrono::sys_days{std::chrono::year{9999} / 12 / 31};
 
 // Weekday numbered 1 = Sunday ... 7 = Saturday.
-inline int WeekdayNumber(Date d) { return int(std::chrono::weekday{d}.c_encoding()) + 1; }
+inline int WeekdayNumber(Date d)
+{
+    return int(std::chrono::weekday{d}.c_encoding()) + 1;
+}
 
-inline bool IsLeapYear(int year) { return std::chrono::year{year}.is_leap(); }
+inline bool IsLeapYear(int year)
+{
+    return std::chrono::year{year}.is_leap();
+}
 
 inline Date MakeDate(int year, unsigned month, unsigned day)
 {

@@ -67,8 +67,7 @@ std::optional<std::size_t> Utf8CharCount(std::string_view s)
             cp = (cp << 6) | (c & 0x3F);
         }
         // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not UTF-8.
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
             return std::nullopt;
         i += len;
     }
@@ -122,8 +121,7 @@ std::optional<double> ParseDiaryHours(std::string_view text, std::string* error)
         s[comma] = '.';
     double v = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-    if (r.ec != std::errc{} || r.ptr != s.data() + s.size() || !std::isfinite(v) || v < 0.0 ||
-        v > kDiaryMaxHours) {
+    if (r.ec != std::errc{} || r.ptr != s.data() + s.size() || !std::isfinite(v) || v < 0.0 || v > kDiaryMaxHours) {
         if (error)
             *error = "Het aantal uren moet een getal van 0 tot 24 zijn.";
         return std::nullopt;

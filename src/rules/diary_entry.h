@@ -25,12 +25,18 @@ std::optional<DiaryKind> DiaryKindOfName(std::string_view name);
 // The shift an entry names: the letters "O", "M", "N" of the rota.
 enum class DiaryShift : char { Morning = 'O', Afternoon = 'M', Night = 'N' };
 
-inline char DiaryShiftLetter(DiaryShift s) { return char(s); }
+inline char DiaryShiftLetter(DiaryShift s)
+{
+    return char(s);
+}
 // The shift of "O", "M" or "N", exact match.
 std::optional<DiaryShift> DiaryShiftOfLetter(std::string_view letter);
 
 // Only a swap and an extra shift name a shift.
-inline bool DiaryKindTakesShift(DiaryKind kind) { return kind == DiaryKind::Swap || kind == DiaryKind::ExtraShift; }
+inline bool DiaryKindTakesShift(DiaryKind kind)
+{
+    return kind == DiaryKind::Swap || kind == DiaryKind::ExtraShift;
+}
 
 inline constexpr double kDiaryMaxHours = 24.0;
 inline constexpr std::size_t kDiaryMaxTextChars = 500;

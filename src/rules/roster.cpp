@@ -3,11 +3,13 @@
 namespace wd {
 
 namespace {
+// clang-format off
 constexpr std::array<std::array<std::uint8_t, 3>, 15> kRows{{
     {1, 2, 3}, {1, 4, 3}, {1, 4, 5}, {2, 4, 5}, {2, 3, 5},
     {2, 3, 1}, {4, 3, 1}, {4, 5, 1}, {4, 5, 2}, {3, 5, 2},
     {3, 1, 2}, {3, 1, 4}, {5, 1, 4}, {5, 2, 4}, {5, 2, 3},
 }};
+// clang-format on
 
 constexpr std::array<std::array<std::uint8_t, 3>, 45> MakeCycle()
 {

@@ -54,17 +54,20 @@ bool TakeEntry(std::string_view entry, ShiftTimes& times, bool (&seen)[3], std::
     const std::string_view span = entry.substr(2);
     const std::size_t dash = span.find('-');
     if (dash == std::string_view::npos)
-        return Refuse(why, Cat({"'", entry, "' mist het streepje tussen begin- en eindtijd (verwacht bijvoorbeeld ",
-                                kExample, ")"}));
+        return Refuse(
+            why,
+            Cat({"'", entry, "' mist het streepje tussen begin- en eindtijd (verwacht bijvoorbeeld ", kExample, ")"}));
     const std::string_view a = span.substr(0, dash), b = span.substr(dash + 1);
     const auto start = ClockTime(a), end = ClockTime(b);
     for (const auto& [text, time] : {std::pair{a, start}, std::pair{b, end}})
         if (!time)
-            return Refuse(why, Cat({"'", text, "' in dienst ", letter,
-                                    " is geen tijd (verwacht UU:MM, van 00:00 tot en met 23:59)"}));
+            return Refuse(
+                why,
+                Cat({"'", text, "' in dienst ", letter, " is geen tijd (verwacht UU:MM, van 00:00 tot en met 23:59)"}));
     if (*start == *end)
-        return Refuse(why, Cat({"dienst ", letter, " begint en eindigt om ", a,
-                                " (een dienst duurt langer dan 0 en korter dan 24 uur)"}));
+        return Refuse(why,
+                      Cat({"dienst ", letter, " begint en eindigt om ", a,
+                           " (een dienst duurt langer dan 0 en korter dan 24 uur)"}));
     seen[shift] = true;
     times[shift] = ShiftTime{*start, *end};
     return true;

@@ -13,8 +13,8 @@ using namespace std::chrono;
 std::size_t PeriodOf(const ZoneFacts& zone, sys_seconds t)
 {
     return std::size_t(std::upper_bound(zone.transitions.begin(), zone.transitions.end(), t,
-                                        [](sys_seconds v, const ZoneTransition& tr) { return v < tr.at; }) -
-                       zone.transitions.begin());
+                                        [](sys_seconds v, const ZoneTransition& tr) { return v < tr.at; })
+                       - zone.transitions.begin());
 }
 
 seconds OffsetOfPeriod(const ZoneFacts& zone, std::size_t p)

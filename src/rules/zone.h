@@ -11,9 +11,9 @@ namespace wd {
 
 // The time a zone keeps from one moment on.
 struct ZoneOffset {
-    std::chrono::seconds offset;  // local time minus UTC
-    std::string abbreviation;     // "CET", "CEST", "+03"; may be empty
-    bool daylight = false;        // summer time
+    std::chrono::seconds offset; // local time minus UTC
+    std::string abbreviation;    // "CET", "CEST", "+03"; may be empty
+    bool daylight = false;       // summer time
     friend bool operator==(const ZoneOffset&, const ZoneOffset&) = default;
 };
 
@@ -25,10 +25,10 @@ struct ZoneTransition {
 };
 
 struct ZoneFacts {
-    std::string name;  // IANA name, "Europe/Amsterdam"
-    std::chrono::sys_seconds from; // first moment covered
-    std::chrono::sys_seconds to;   // first moment no longer covered
-    ZoneOffset initial;            // in force at from
+    std::string name;                        // IANA name, "Europe/Amsterdam"
+    std::chrono::sys_seconds from;           // first moment covered
+    std::chrono::sys_seconds to;             // first moment no longer covered
+    ZoneOffset initial;                      // in force at from
     std::vector<ZoneTransition> transitions; // in [from, to), in order
 };
 

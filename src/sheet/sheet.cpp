@@ -46,8 +46,8 @@ std::int32_t Round(double x)
 SheetTexts SheetTexts::Dutch()
 {
     SheetTexts t;
-    t.MonthNames = {"januari", "februari", "maart", "april", "mei", "juni",
-                    "juli", "augustus", "september", "oktober", "november", "december"};
+    t.MonthNames = {"januari", "februari", "maart",     "april",   "mei",      "juni",
+                    "juli",    "augustus", "september", "oktober", "november", "december"};
     t.WeekdayNames = {"zondag", "maandag", "dinsdag", "woensdag", "donderdag", "vrijdag", "zaterdag"};
     return t;
 }
@@ -95,8 +95,8 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
     const std::int32_t baseline = Round(canvas.font.Size / st.FontScale);
     for (int i = 0; i < 7; ++i) {
         const std::string letter = UpperAscii(FirstCharacter(ctx.texts.WeekdayNames[std::size_t(i)]));
-        canvas.TextOut(st.OriginX + Round(2 * st.UnitX), st.OriginY + baseline + Round((18 * i + 2) * st.UnitY) + i * gap,
-                       letter);
+        canvas.TextOut(st.OriginX + Round(2 * st.UnitX),
+                       st.OriginY + baseline + Round((18 * i + 2) * st.UnitY) + i * gap, letter);
     }
 
     // The grid: week columns outer, weekday rows inner; the colour flips at every 1st.
@@ -110,8 +110,8 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
             st.CellDay = std::uint16_t(DayOfMonth(date));
             if (st.CellDay == 1)
                 canvas.font.Color = (canvas.font.Color == clSilver || canvas.font.Color == clGray)
-                                        ? clBlack
-                                        : NeighbourColour(display);
+                    ? clBlack
+                    : NeighbourColour(display);
             DrawDayCell(RosterForDate(date), std::uint8_t(st.CellDay), date, std::uint8_t(c), std::uint8_t(r), canvas,
                         ctx);
         }

@@ -18,34 +18,34 @@ inline constexpr std::uint8_t MemoSheetMode = 10;
 
 // Shared by the renderer, the main window and the print job.
 struct SheetState {
-    double UnitX = 0;          // device units per sheet unit, across (width / 222)
-    double UnitY = 0;          // and down (height / 150)
-    std::int32_t OriginX = 0;  // device position of the sheet's top-left corner
+    double UnitX = 0;         // device units per sheet unit, across (width / 222)
+    double UnitY = 0;         // and down (height / 150)
+    std::int32_t OriginX = 0; // device position of the sheet's top-left corner
     std::int32_t OriginY = 0;
     std::uint8_t SheetMode = 0; // 0 on screen, print layout 1..7, or MemoSheetMode
-    double FontScale = 1;      // 96 / the canvas font's pixels per inch
-    std::uint16_t CellDay = 0; // day of month of the cell being drawn
-    bool MonoCodes = false;    // printer without colour: team codes above the bars
+    double FontScale = 1;       // 96 / the canvas font's pixels per inch
+    std::uint16_t CellDay = 0;  // day of month of the cell being drawn
+    bool MonoCodes = false;     // printer without colour: team codes above the bars
     bool SeparatorLine = false;
     bool CreditLine = false;
-    Rect TodayFrame;           // today's cell on screen, drawn by the clock
-    bool BlinkOn = false;      // phase of the blinking frame
+    Rect TodayFrame;      // today's cell on screen, drawn by the clock
+    bool BlinkOn = false; // phase of the blinking frame
 };
 
 // The main window's view of the calendar.
 struct ViewState {
     std::uint16_t ViewYear = 2000; // the month shown (while printing: the sheet being drawn)
     std::uint16_t ViewMonth = 1;
-    Date LastDate{};               // today as last seen by the clock
-    std::int32_t FrameWidth = 0;   // width of a dialog frame, to place the navigator
+    Date LastDate{};             // today as last seen by the clock
+    std::int32_t FrameWidth = 0; // width of a dialog frame, to place the navigator
 };
 
 // What the sheet is to show, as chosen in the window's menu or the print dialog.
 struct DisplayChoice {
-    bool Printing = false;       // a print job is in progress
-    bool OneTeam = false;        // screen: a team item checked instead of "Alle kleuren";
-                                 // print: "aleen gekozen ploegkleur" chosen
-    Colour ChosenTeam = clRed;   // the team whose shift letters are shown when OneTeam
+    bool Printing = false;     // a print job is in progress
+    bool OneTeam = false;      // screen: a team item checked instead of "Alle kleuren";
+                               // print: "aleen gekozen ploegkleur" chosen
+    Colour ChosenTeam = clRed; // the team whose shift letters are shown when OneTeam
 };
 
 // Texts from the user's locale and the build.

@@ -87,8 +87,7 @@ void ApplyEntries(const StatsInput& in, std::span<const DiaryEntry* const> entri
 }
 
 // Walks the period day by day; f sees each day once, the same object reused.
-template <typename F>
-void Walk(const StatsInput& in, F&& f)
+template <typename F> void Walk(const StatsInput& in, F&& f)
 {
     std::vector<const DiaryEntry*> entries;
     for (const DiaryEntry& e : in.diary)
@@ -112,7 +111,8 @@ void Walk(const StatsInput& in, F&& f)
         day.leave = day.sick = false;
         day.leaveTime = day.sickTime = seconds{0};
         if (day.rotaShift)
-            day.worked.push_back({*day.rotaShift, ShiftSource::Rota, ShiftLength(in.times, in.zone, *day.rotaShift, d), false});
+            day.worked.push_back(
+                {*day.rotaShift, ShiftSource::Rota, ShiftLength(in.times, in.zone, *day.rotaShift, d), false});
         auto last = next;
         while (last != entries.end() && (*last)->date == d)
             ++last;

@@ -23,9 +23,9 @@ namespace wd {
 enum class ShiftSource : std::uint8_t { Rota, Swap, Extra };
 
 struct WorkedShift {
-    std::size_t shift = 0;          // 0 = O, 1 = M, 2 = N
+    std::size_t shift = 0; // 0 = O, 1 = M, 2 = N
     ShiftSource source = ShiftSource::Rota;
-    std::chrono::seconds length{};  // real length in the zone, or the entry's hours
+    std::chrono::seconds length{}; // real length in the zone, or the entry's hours
     bool hoursFromEntry = false;
     friend bool operator==(const WorkedShift&, const WorkedShift&) = default;
 };
@@ -37,17 +37,17 @@ struct StatsDay {
     bool saturday = false;
     bool sunday = false;
     bool holiday = false;
-    std::optional<std::size_t> rotaShift;  // the team's shift by the rota
-    std::vector<WorkedShift> worked;       // the shifts counted, in the order they were applied
-    bool leave = false;                    // a "Verlof" entry
-    bool sick = false;                     // a "Ziek" entry
-    std::chrono::seconds leaveTime{};      // the entry's hours, else the length of the shift it took
+    std::optional<std::size_t> rotaShift; // the team's shift by the rota
+    std::vector<WorkedShift> worked;      // the shifts counted, in the order they were applied
+    bool leave = false;                   // a "Verlof" entry
+    bool sick = false;                    // a "Ziek" entry
+    std::chrono::seconds leaveTime{};     // the entry's hours, else the length of the shift it took
     std::chrono::seconds sickTime{};
 };
 
 struct Figures {
-    std::array<int, 3> shifts{};                  // O, M, N
-    std::array<std::chrono::seconds, 3> time{};   // real time per kind
+    std::array<int, 3> shifts{};                // O, M, N
+    std::array<std::chrono::seconds, 3> time{}; // real time per kind
     int saturdayShifts = 0, sundayShifts = 0, holidayShifts = 0;
     std::chrono::seconds saturdayTime{}, sundayTime{}, holidayTime{};
     int leaveDays = 0, sickDays = 0;
@@ -80,10 +80,10 @@ std::ostream& operator<<(std::ostream& out, const PeriodFigures& p);
 
 struct StatsInput {
     Colour team = 0;
-    Date from{}, to{};                       // inclusive
+    Date from{}, to{}; // inclusive
     ShiftTimes times = DefaultShiftTimes();
-    const ZoneFacts* zone = nullptr;         // nullptr: lengths on the wall clock
-    std::span<const DiaryEntry> diary;       // the worker's entries; empty for a team
+    const ZoneFacts* zone = nullptr;   // nullptr: lengths on the wall clock
+    std::span<const DiaryEntry> diary; // the worker's entries; empty for a team
 };
 
 // Whether a day is a public holiday: it carries a label other than the summer-time ones.

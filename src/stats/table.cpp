@@ -9,8 +9,8 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr std::array<const char*, 12> kShortMonths = {"jan", "feb", "mrt", "apr", "mei", "jun",
-                                                      "jul", "aug", "sep", "okt", "nov", "dec"};
+constexpr std::array<const char*, 12> kShortMonths
+    = {"jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec"};
 
 std::string MonthCell(year_month ym, TableStyle style)
 {
@@ -26,14 +26,10 @@ std::vector<std::string> Cells(std::string first, const Figures& f, TableStyle s
 {
     const auto h = [&](seconds t) { return FormatHours(t, style); };
     const auto n = [](int v) { return std::to_string(v); };
-    return {std::move(first),
-            n(f.shifts[0]), n(f.shifts[1]), n(f.shifts[2]), n(f.Shifts()),
-            h(f.time[0]), h(f.time[1]), h(f.time[2]), h(f.Time()),
-            n(f.saturdayShifts), h(f.saturdayTime),
-            n(f.sundayShifts), h(f.sundayTime),
-            n(f.holidayShifts), h(f.holidayTime),
-            n(f.leaveDays), h(f.leaveTime),
-            n(f.sickDays), h(f.sickTime)};
+    return {std::move(first),  n(f.shifts[0]),    n(f.shifts[1]),  n(f.shifts[2]),     n(f.Shifts()),
+            h(f.time[0]),      h(f.time[1]),      h(f.time[2]),    h(f.Time()),        n(f.saturdayShifts),
+            h(f.saturdayTime), n(f.sundayShifts), h(f.sundayTime), n(f.holidayShifts), h(f.holidayTime),
+            n(f.leaveDays),    h(f.leaveTime),    n(f.sickDays),   h(f.sickTime)};
 }
 
 // Bytes of UTF-8 that start a character: the width of a cell on a terminal.
@@ -70,10 +66,10 @@ std::string FormatHours(seconds time, TableStyle style)
 FiguresTable MakeFiguresTable(const PeriodFigures& p, TableStyle style)
 {
     FiguresTable t;
-    t.groups = {{"", 1}, {"Diensten", 4}, {"Uren", 4}, {"Zaterdag", 2}, {"Zondag", 2},
-                {"Feestdag", 2}, {"Verlof", 2}, {"Ziek", 2}};
-    t.columns = {"Maand", "O", "M", "N", "totaal", "O", "M", "N", "totaal", "diensten", "uren",
-                 "diensten", "uren", "diensten", "uren", "dagen", "uren", "dagen", "uren"};
+    t.groups = {{"", 1},       {"Diensten", 4}, {"Uren", 4},   {"Zaterdag", 2},
+                {"Zondag", 2}, {"Feestdag", 2}, {"Verlof", 2}, {"Ziek", 2}};
+    t.columns = {"Maand", "O",        "M",    "N",        "totaal", "O",     "M",    "N",     "totaal", "diensten",
+                 "uren",  "diensten", "uren", "diensten", "uren",   "dagen", "uren", "dagen", "uren"};
     for (const MonthFigures& m : p.months)
         t.rows.push_back(Cells(MonthCell(m.month, style), m.figures, style));
     t.rows.push_back(Cells(style == TableStyle::Dutch ? "Totaal" : "totaal", p.total, style));
@@ -138,10 +134,9 @@ std::string TableText(const FiguresTable& t)
 
 std::string TableCsv(const PeriodFigures& p)
 {
-    std::string out =
-        "maand,diensten_o,diensten_m,diensten_n,diensten,uren_o,uren_m,uren_n,uren,"
-        "zaterdag_diensten,zaterdag_uren,zondag_diensten,zondag_uren,feestdag_diensten,feestdag_uren,"
-        "verlof_dagen,verlof_uren,ziek_dagen,ziek_uren\n";
+    std::string out = "maand,diensten_o,diensten_m,diensten_n,diensten,uren_o,uren_m,uren_n,uren,"
+                      "zaterdag_diensten,zaterdag_uren,zondag_diensten,zondag_uren,feestdag_diensten,feestdag_uren,"
+                      "verlof_dagen,verlof_uren,ziek_dagen,ziek_uren\n";
     // No cell holds a comma, a quote or a line break, so none needs quotes.
     for (const auto& row : MakeFiguresTable(p, TableStyle::Plain).rows) {
         for (std::size_t c = 0; c < row.size(); ++c) {

@@ -23,8 +23,8 @@ struct ColumnGroup {
 };
 
 struct FiguresTable {
-    std::vector<ColumnGroup> groups;          // captions above the columns, left to right
-    std::vector<std::string> columns;         // each column's own caption
+    std::vector<ColumnGroup> groups;            // captions above the columns, left to right
+    std::vector<std::string> columns;           // each column's own caption
     std::vector<std::vector<std::string>> rows; // one per month, then the total
 };
 

@@ -135,13 +135,16 @@ MonthNames LocaleMonthNames()
 } // namespace
 
 TPrnDlg::TPrnDlg(AppState& state, QWidget* parent, PrinterSetup setup, std::optional<MonthNames> monthNames)
-    : QDialog(parent), state_(state), setup_(setup ? std::move(setup) : PrinterSetup(&TPrnDlg::RunSystemPrinterSetup)),
+    : QDialog(parent),
+      state_(state),
+      setup_(setup ? std::move(setup) : PrinterSetup(&TPrnDlg::RunSystemPrinterSetup)),
       monthNames_(monthNames ? *monthNames : LocaleMonthNames())
 {
     setObjectName(QStringLiteral("PrnDlg"));
     setWindowTitle(QStringLiteral("Kalender Afdrukken"));
     // A dialog frame with the system menu only: no minimise or maximise box.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     setFixedSize(567, 191);
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(8);

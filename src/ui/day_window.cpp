@@ -23,7 +23,10 @@ namespace wd {
 
 namespace {
 
-QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString Utf8(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 QString HoursText(double h)
 {
@@ -36,7 +39,10 @@ const char* const kShiftWords[3] = {"O (ochtend)", "M (middag)", "N (nacht)"};
 
 } // namespace
 
-QString DutchLongDate(Date date) { return DayDetailsText(date).section(QLatin1Char('\n'), 0, 0); }
+QString DutchLongDate(Date date)
+{
+    return DayDetailsText(date).section(QLatin1Char('\n'), 0, 0);
+}
 
 QString DiaryEntryLine(const DiaryEntry& e)
 {
@@ -145,8 +151,7 @@ void EntryDialog::accept()
     QDialog::accept();
 }
 
-DayWindow::DayWindow(diary::DiaryStore& store, Date date, QWidget* parent)
-    : QDialog(parent), store_(store), date_(date)
+DayWindow::DayWindow(diary::DiaryStore& store, Date date, QWidget* parent) : QDialog(parent), store_(store), date_(date)
 {
     shifts_ = new QLabel(this);
     label_ = new QLabel(this);
@@ -154,8 +159,8 @@ DayWindow::DayWindow(diary::DiaryStore& store, Date date, QWidget* parent)
     own_ = new QLabel(this);
     list_ = new QTreeWidget(this);
     list_->setColumnCount(4);
-    list_->setHeaderLabels({QStringLiteral("Soort"), QStringLiteral("Dienst"), QStringLiteral("Uren"),
-                            QStringLiteral("Tekst")});
+    list_->setHeaderLabels(
+        {QStringLiteral("Soort"), QStringLiteral("Dienst"), QStringLiteral("Uren"), QStringLiteral("Tekst")});
     list_->setRootIsDecorated(false);
     list_->setAllColumnsShowFocus(true);
     list_->header()->setStretchLastSection(true);
@@ -245,7 +250,8 @@ void DayWindow::Reload()
     QStringList notes;
     for (const auto& e : entries_) {
         if (e.kind == DiaryKind::Swap)
-            notes << (e.shift ? QStringLiteral("ruil naar ") + QLatin1Char(DiaryShiftLetter(*e.shift)) : QStringLiteral("ruil"));
+            notes << (e.shift ? QStringLiteral("ruil naar ") + QLatin1Char(DiaryShiftLetter(*e.shift))
+                              : QStringLiteral("ruil"));
         else if (e.kind == DiaryKind::ExtraShift)
             notes << (e.shift ? QStringLiteral("extra dienst ") + QLatin1Char(DiaryShiftLetter(*e.shift))
                               : QStringLiteral("extra dienst"));
@@ -255,8 +261,8 @@ void DayWindow::Reload()
             notes << QStringLiteral("ziek");
     }
     if (mine || !notes.isEmpty())
-        own_->setText(QStringLiteral("Mijn dienst: ") + (own.isEmpty() ? QStringLiteral("?") : own) +
-                      (notes.isEmpty() ? QString() : QStringLiteral("; ") + notes.join(QStringLiteral(", "))));
+        own_->setText(QStringLiteral("Mijn dienst: ") + (own.isEmpty() ? QStringLiteral("?") : own)
+                      + (notes.isEmpty() ? QString() : QStringLiteral("; ") + notes.join(QStringLiteral(", "))));
     else
         own_->setText(QStringLiteral("Kies uw ploeg om uw eigen dienst te zien."));
 
@@ -301,7 +307,8 @@ EntryDialog* DayWindow::AddEntry()
     DiaryEntry blank;
     blank.date = date_;
     blank.kind = DiaryKind::Leave;
-    auto* dialog = new EntryDialog(blank, [this](DiaryEntry& e) { return store_.Add(e); }, this);
+    auto* dialog = new EntryDialog(
+        blank, [this](DiaryEntry& e) { return store_.Add(e); }, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
         Reload();
@@ -322,7 +329,8 @@ EntryDialog* DayWindow::ChangeEntry()
     const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const DiaryEntry& e) { return e.id == id; });
     if (it == entries_.end())
         return nullptr;
-    auto* dialog = new EntryDialog(*it, [this](DiaryEntry& e) { return store_.Update(e); }, this);
+    auto* dialog = new EntryDialog(
+        *it, [this](DiaryEntry& e) { return store_.Update(e); }, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
         Reload();
@@ -341,9 +349,11 @@ void DayWindow::DeleteEntry(bool ask)
     const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const DiaryEntry& e) { return e.id == id; });
     if (it == entries_.end())
         return;
-    if (ask && QMessageBox::question(this, QStringLiteral("Verwijderen"),
-                                     QStringLiteral("Deze notitie verwijderen?\n\n") + DiaryEntryLine(*it),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    if (ask
+        && QMessageBox::question(this, QStringLiteral("Verwijderen"),
+                                 QStringLiteral("Deze notitie verwijderen?\n\n") + DiaryEntryLine(*it),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
         return;
     if (auto why = store_.Remove(id)) {
         problem_->setText(QString::fromStdString(*why));

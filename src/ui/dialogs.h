@@ -13,8 +13,8 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // A one-line input box; Cancel gives the default text.
-    virtual QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
-                             const QString& defaultText) = 0;
+    virtual QString InputBox(QWidget* parent, const QString& caption, const QString& prompt, const QString& defaultText)
+        = 0;
     // A message box with an OK button.
     virtual void MessageBox(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) = 0;
     // The system's default beep.

@@ -1,9 +1,9 @@
 #include "diary_view.h"
 
-#include "logic/day_details.h"
+#include "day_window.h"
 #include "dialogs.h"
 #include "kal.h"
-#include "day_window.h"
+#include "logic/day_details.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -128,11 +128,11 @@ bool DiaryView::eventFilter(QObject* watched, QEvent* event)
             return false;
         // Plain text whatever the entries hold: no markup of theirs is ever interpreted.
         const QString text = DayDetailsText(hit->date) + QLatin1Char('\n') + lines;
-        const QString html = QStringLiteral("<p style='white-space:pre'>") +
-                             text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
-                             QStringLiteral("</p>");
+        const QString html = QStringLiteral("<p style='white-space:pre'>")
+            + text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) + QStringLiteral("</p>");
         const Rect& a = hit->area;
-        QToolTip::showText(he->globalPos(), html, view, QRect(QPoint(a.Left, a.Top), QPoint(a.Right - 1, a.Bottom - 1)));
+        QToolTip::showText(he->globalPos(), html, view,
+                           QRect(QPoint(a.Left, a.Top), QPoint(a.Right - 1, a.Bottom - 1)));
         return true;
     } else if (watched == &window_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

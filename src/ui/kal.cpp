@@ -1,16 +1,16 @@
 #include "kal.h"
 
+#include "afdr.h"
+#include "buildinfo.h"
+#include "draw/qt_canvas.h"
 #include "logic/day_details.h"
 #include "logic/kal_logic.h"
 #include "nav.h"
 #include "print_command.h"
-#include "draw/qt_canvas.h"
-#include "afdr.h"
-#include "year_overview.h"
-#include "buildinfo.h"
-#include "x11_window.h"
 #include "rules/roster.h"
 #include "sheet/sheet.h"
+#include "x11_window.h"
+#include "year_overview.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -26,8 +26,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
-#include <QToolTip>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -391,9 +391,9 @@ void TScherm::SheetToolTip(QHelpEvent* event)
 {
     // While a print job runs the view names the sheet being printed, not the one shown.
     const auto hit = state_.PrintJobInProgress
-                         ? std::nullopt
-                         : DayCellAt(event->pos().x(), event->pos().y(), sheetView_->width(), sheetView_->height(),
-                                     state_.view.ViewYear, state_.view.ViewMonth);
+        ? std::nullopt
+        : DayCellAt(event->pos().x(), event->pos().y(), sheetView_->width(), sheetView_->height(), state_.view.ViewYear,
+                    state_.view.ViewMonth);
     if (!hit) {
         QToolTip::hideText();
         event->ignore();
@@ -476,11 +476,8 @@ void TScherm::FormKeyDown(QObject* sender, std::uint16_t& key, Qt::KeyboardModif
         if (navigator_ && !navigator_->Timer1()->isActive())
             navigator_->StartTimer();
         break;
-    case vk::Apps:
-        PopupMenu->popup(QCursor::pos());
-        break;
-    default:
-        break;
+    case vk::Apps: PopupMenu->popup(QCursor::pos()); break;
+    default: break;
     }
 }
 
@@ -534,8 +531,8 @@ bool TScherm::eventFilter(QObject* watched, QEvent* event)
 {
     // Once the menu bar has had the keyboard (a click on a menu, a tap on Alt) it keeps the
     // focus and takes Escape for itself. With no menu open, Escape is the window's.
-    if (watched == menuBar() && event->type() == QEvent::KeyPress && !state_.PrintJobInProgress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !QApplication::activePopupWidget()) {
+    if (watched == menuBar() && event->type() == QEvent::KeyPress && !state_.PrintJobInProgress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !QApplication::activePopupWidget()) {
         KeyEvent(this, static_cast<QKeyEvent*>(event));
         return true;
     }
@@ -616,12 +613,11 @@ void TScherm::KeuzeJClick()
 {
     if (state_.PrintJobInProgress)
         return;
-    const QString answer =
-        dialogs_.InputBox(this, QStringLiteral("Nieuw jaar"), QStringLiteral("voer jaar in"), QString());
+    const QString answer
+        = dialogs_.InputBox(this, QStringLiteral("Nieuw jaar"), QStringLiteral("voer jaar in"), QString());
     const YearAnswer result = EvaluateYearAnswer(answer);
     switch (result.kind) {
-    case YearAnswer::Empty:
-        return;
+    case YearAnswer::Empty: return;
     case YearAnswer::Invalid:
         dialogs_.Beep();
         dialogs_.MessageBox(this, QStringLiteral("Fout"), InvalidYearText(answer), MessageIcon::Warning);
@@ -760,7 +756,8 @@ bool TScherm::nativeEvent(const QByteArray& eventType, void* message, qintptr* r
     if (msg && msg->message == WM_SIZING) {
         RECT* r = reinterpret_cast<RECT*>(msg->lParam);
         const int a = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU);
-        const Rect proposed{std::int32_t(r->left), std::int32_t(r->top), std::int32_t(r->right), std::int32_t(r->bottom)};
+        const Rect proposed{std::int32_t(r->left), std::int32_t(r->top), std::int32_t(r->right),
+                            std::int32_t(r->bottom)};
         const Rect kept = KeepProportion(proposed, int(msg->wParam), a);
         r->left = kept.Left;
         r->top = kept.Top;

@@ -1,9 +1,9 @@
 #pragma once
 // The main window: one month of the rota filling the client area, the menus and keys that
 // move it, the clock that blinks today's frame and follows the date.
+#include "dialogs.h"
 #include "logic/app_state.h"
 #include "time_source.h"
-#include "dialogs.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -102,8 +102,8 @@ public:
     QAction* miGroen = nullptr;
     QAction* miBlauw = nullptr;
 
-    QTimer* Clock = nullptr;     // 700 ms, runs from creation
-    QImage Logo;                 // 182 x 135, stretched over the bounds the sheet gives it
+    QTimer* Clock = nullptr; // 700 ms, runs from creation
+    QImage Logo;             // 182 x 135, stretched over the bounds the sheet gives it
 
     // What the window shows, for tests and benchmarks.
     QWidget* sheetView() const { return sheetView_; }
@@ -151,14 +151,14 @@ private:
     Dialogs& dialogs_;
     TBladerTool* navigator_ = nullptr;
     TPrnDlg* printDialog_ = nullptr;
-    TJaarOverzicht* overview_ = nullptr; // made when first asked for
+    TJaarOverzicht* overview_ = nullptr;   // made when first asked for
     std::unique_ptr<QPrinter> ownPrinter_; // without a print dialog (tests)
 
     QWidget* sheetView_ = nullptr;
-    QImage cache_;               // the rendered sheet the paint event copies
+    QImage cache_; // the rendered sheet the paint event copies
     bool cacheDirty_ = true;
-    int framePenWidth_ = 1;      // the pen the last sheet left, for today's frame
-    bool frameDrawn_ = false;    // the clock has drawn today's frame since the last sheet
+    int framePenWidth_ = 1;   // the pen the last sheet left, for today's frame
+    bool frameDrawn_ = false; // the clock has drawn today's frame since the last sheet
     int renderCount_ = 0;
     QRect lastPaintRect_;
     bool firstShow_ = true;
@@ -169,10 +169,9 @@ private:
     // Where the window system offers no drag rectangle: the proportion after a resize settles.
     QTimer* settleTimer_ = nullptr;
     QSize adjustedFrom_;
-    QRect settledFrame_;             // the outer rectangle before the resize that is settling
-    std::optional<int> dragEdge_;    // the edge the mouse holds, seen at the first resize
-    std::optional<QMargins> frame_;  // the frame, asked of the window manager before mapping
-
+    QRect settledFrame_;            // the outer rectangle before the resize that is settling
+    std::optional<int> dragEdge_;   // the edge the mouse holds, seen at the first resize
+    std::optional<QMargins> frame_; // the frame, asked of the window manager before mapping
 };
 
 } // namespace wd

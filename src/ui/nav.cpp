@@ -131,9 +131,11 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
 }
 
 TBladerTool::TBladerTool(AppState& state, const TimeSource& time, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint),
-      state_(state), time_(time)
+    : QWidget(parent,
+              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowCloseButtonHint),
+      state_(state),
+      time_(time)
 {
     // The buttons' tooltips show also while another window is active.
     setAttribute(Qt::WA_AlwaysShowToolTips);

@@ -6,9 +6,9 @@
 #include "dialogs.h"
 #include "logic/app_state.h"
 #include "logic/kal_logic.h"
-#include "time_source.h"
 #include "print/print_device.h"
 #include "print/print_job.h"
+#include "time_source.h"
 
 #include <QMessageBox>
 #include <QWidget>
@@ -19,7 +19,9 @@ namespace {
 
 class SchermPrintHost final : public PrintHost {
 public:
-    SchermPrintHost(const PrintWindow& window, TPrnDlg& dialog) : window_(window), widget_(window.widget), dialog_(dialog) {}
+    SchermPrintHost(const PrintWindow& window, TPrnDlg& dialog)
+        : window_(window), widget_(window.widget), dialog_(dialog)
+    { }
 
     AppState& State() override { return window_.state; }
     int ShowPrintDialog() override { return dialog_.ShowModal(); }

@@ -26,7 +26,7 @@ public:
 // A time the tests set by hand.
 class ManualTimeSource final : public TimeSource {
 public:
-    explicit ManualTimeSource(QDateTime now) : now_(std::move(now)) {}
+    explicit ManualTimeSource(QDateTime now) : now_(std::move(now)) { }
     QDateTime Now() const override { return now_; }
     void Set(QDateTime now) { now_ = std::move(now); }
 

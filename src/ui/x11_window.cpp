@@ -28,8 +28,7 @@ namespace {
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_connection_t* Connection()
 {
@@ -74,8 +73,8 @@ bool UseDetectableAutoRepeat()
     xcb_connection_t* c = Connection();
     if (!c)
         return false;
-    const Reply<xcb_xkb_use_extension_reply_t> use(
-        xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+    const Reply<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
+        c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
     if (!use || !use->supported)
         return false;
     const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
@@ -117,9 +116,8 @@ bool MouseButtonDown()
     if (!c)
         return false;
     const Reply<xcb_query_pointer_reply_t> r(xcb_query_pointer_reply(c, xcb_query_pointer(c, Root(c)), nullptr));
-    constexpr std::uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 |
-                                      XCB_KEY_BUT_MASK_BUTTON_3 | XCB_KEY_BUT_MASK_BUTTON_4 |
-                                      XCB_KEY_BUT_MASK_BUTTON_5;
+    constexpr std::uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3
+        | XCB_KEY_BUT_MASK_BUTTON_4 | XCB_KEY_BUT_MASK_BUTTON_5;
     return r && (r->mask & buttons);
 }
 
@@ -136,11 +134,23 @@ void SetEmptyTitle(QWindow* window)
 
 #else
 
-bool Available() { return false; }
-bool UseDetectableAutoRepeat() { return false; }
-std::optional<QMargins> FrameExtents(QWindow*, std::chrono::milliseconds) { return std::nullopt; }
-bool MouseButtonDown() { return false; }
-void SetEmptyTitle(QWindow*) {}
+bool Available()
+{
+    return false;
+}
+bool UseDetectableAutoRepeat()
+{
+    return false;
+}
+std::optional<QMargins> FrameExtents(QWindow*, std::chrono::milliseconds)
+{
+    return std::nullopt;
+}
+bool MouseButtonDown()
+{
+    return false;
+}
+void SetEmptyTitle(QWindow*) { }
 
 #endif
 

@@ -25,13 +25,16 @@ namespace {
 using namespace std::chrono;
 
 // O, M and N: light to dark, so the three stay apart on a black-and-white page too.
-const std::array<QColor, 3> kShiftColours = {QColor(0xF2, 0xB1, 0x34), QColor(0x3A, 0x86, 0xC8),
-                                             QColor(0x1F, 0x2A, 0x5C)};
+const std::array<QColor, 3> kShiftColours
+    = {QColor(0xF2, 0xB1, 0x34), QColor(0x3A, 0x86, 0xC8), QColor(0x1F, 0x2A, 0x5C)};
 const std::array<const char*, 3> kShiftNames = {"O ochtend", "M middag", "N nacht"};
-const std::array<const char*, 12> kMonthLetters = {"jan", "feb", "mrt", "apr", "mei", "jun",
-                                                   "jul", "aug", "sep", "okt", "nov", "dec"};
+const std::array<const char*, 12> kMonthLetters
+    = {"jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec"};
 
-double Hours(seconds s) { return double(s.count()) / 3600.0; }
+double Hours(seconds s)
+{
+    return double(s.count()) / 3600.0;
+}
 
 // A step of the hour scale: 1, 2 or 5 times a power of ten, giving at most about six lines.
 double ScaleStep(double top)
@@ -85,7 +88,8 @@ void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures)
     p.setPen(Qt::black);
     for (double h = 0; h <= top + step / 2; h += step) {
         const QString t = QString::number(h, 'f', 0);
-        p.drawText(QRect(area.left(), yOf(h) - line / 2, left - pad - area.left(), line), Qt::AlignRight | Qt::AlignVCenter, t);
+        p.drawText(QRect(area.left(), yOf(h) - line / 2, left - pad - area.left(), line),
+                   Qt::AlignRight | Qt::AlignVCenter, t);
     }
 
     // The bars: O at the bottom, then M, then N; each block ends where the next begins, so the
@@ -366,18 +370,11 @@ void TJaarOverzicht::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Left:
-    case Qt::Key_PageUp:
-        StepYear(-1);
-        return;
+    case Qt::Key_PageUp: StepYear(-1); return;
     case Qt::Key_Right:
-    case Qt::Key_PageDown:
-        StepYear(1);
-        return;
-    case Qt::Key_Escape:
-        close();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
+    case Qt::Key_PageDown: StepYear(1); return;
+    case Qt::Key_Escape: close(); return;
+    default: QWidget::keyPressEvent(event);
     }
 }
 
@@ -397,7 +394,8 @@ bool TJaarOverzicht::PrintPage(QPrinter& printer, QString* why) const
     QPainter p;
     if (!p.begin(&printer)) {
         if (why)
-            *why = QStringLiteral("Het jaaroverzicht kan niet worden afgedrukt: de printer of het bestand is niet te openen.");
+            *why = QStringLiteral(
+                "Het jaaroverzicht kan niet worden afgedrukt: de printer of het bestand is niet te openen.");
         return false;
     }
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());

@@ -29,9 +29,7 @@ std::optional<ZoneFacts> SystemZone(std::string_view name, int firstYear, int la
     zone.name = std::string(name);
     zone.from = sys_days{year{firstYear} / 1 / 1} - days{1};
     zone.to = sys_days{year{lastYear + 1} / 1 / 1} + days{1};
-    const auto utc = [](sys_seconds t) {
-        return QDateTime::fromSecsSinceEpoch(t.time_since_epoch().count(), Qt::UTC);
-    };
+    const auto utc = [](sys_seconds t) { return QDateTime::fromSecsSinceEpoch(t.time_since_epoch().count(), Qt::UTC); };
     zone.initial = {seconds{tz.offsetFromUtc(utc(zone.from))}, tz.abbreviation(utc(zone.from)).toStdString(),
                     tz.isDaylightTime(utc(zone.from))};
     // Year by year: Qt's list over a longer span, and its chain of next transitions, stop where

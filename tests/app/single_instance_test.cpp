@@ -13,8 +13,8 @@
 #include <csignal>
 #include <functional>
 #include <grp.h>
-#include <pwd.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -55,8 +55,7 @@ public:
     {
         return waitUntil([&] { return lines().count(line) >= count; });
     }
-    template <typename Done>
-    bool waitUntil(Done done)
+    template <typename Done> bool waitUntil(Done done)
     {
         QElapsedTimer clock;
         clock.start();
@@ -114,7 +113,7 @@ private:
 
 mode_t ModeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
     return st.st_mode;
 }
@@ -127,7 +126,7 @@ protected:
 
 // Simultaneous starts in a fresh folder, and over the lock and socket of a killed primary
 // (where every start finds the stale lock and wants to remove it at once).
-class SimultaneousStartsTest : public SingleInstanceTest, public ::testing::WithParamInterface<bool> {};
+class SimultaneousStartsTest : public SingleInstanceTest, public ::testing::WithParamInterface<bool> { };
 
 TEST_P(SimultaneousStartsTest, ThirtyStartsGiveExactlyOnePrimary)
 {
@@ -287,9 +286,9 @@ TEST_F(SingleInstanceTest, FolderThatIsNotPrivateIsNotUsed)
 {
     const QString loose = tmp_.filePath(QStringLiteral("loose"));
     ASSERT_TRUE(QDir().mkdir(loose));
-    ASSERT_TRUE(QFile::setPermissions(loose, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                 | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                                 | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(loose,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     const QString home = tmp_.filePath(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkdir(home));
     ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
@@ -399,11 +398,11 @@ TEST_F(SingleInstanceTest, GarbageOnTheSocketLeavesThePrimaryServing)
         "garbage\n",
         "ACTIVATE\n",
         "activate\nactivate\n",
-        "activate",          // no end of line: never complete, dropped when idle
+        "activate", // no end of line: never complete, dropped when idle
         QByteArray("act\0vate\n", 9),
         oversized,
         "activate\n" + oversized,
-        "",                  // connects and says nothing
+        "", // connects and says nothing
     };
     std::vector<std::unique_ptr<QLocalSocket>> clients;
     for (const QByteArray& message : messages) {

@@ -11,9 +11,9 @@ TEST(CliArgs, Dates)
     EXPECT_EQ(ParseDate("0001-01-01"), kFirstDate);
     EXPECT_EQ(ParseDate("9999-12-31"), kLastDate);
     EXPECT_EQ(ParseDate("2024-02-29"), MakeDate(2024, 2, 29));
-    for (const char* bad : {"", "0000-12-31", "2023-02-29", "2000-13-01", "2000-00-10", "2000-01-00", "2000-1-1",
-                            "20000-01-01", "2000/01/01", " 2000-01-01", "2000-01-01 ", "+200-01-01", "2000-01-32",
-                            "١٩٩٩-01-01", "abcd-ef-gh"})
+    for (const char* bad :
+         {"", "0000-12-31", "2023-02-29", "2000-13-01", "2000-00-10", "2000-01-00", "2000-1-1", "20000-01-01",
+          "2000/01/01", " 2000-01-01", "2000-01-01 ", "+200-01-01", "2000-01-32", "١٩٩٩-01-01", "abcd-ef-gh"})
         EXPECT_FALSE(ParseDate(QString::fromUtf8(bad))) << bad;
 }
 
@@ -25,8 +25,8 @@ TEST(CliArgs, MonthsAndSizes)
         EXPECT_FALSE(ParseYearMonth(bad)) << bad;
     EXPECT_EQ(ParseSize("888x600")->width, 888);
     EXPECT_EQ(ParseSize("1x16384")->height, 16384);
-    for (const char* bad : {"", "0x600", "888x0", "16385x10", "10x16385", "888", "x600", "888x", "888X600",
-                            "-1x5", "88 8x600", "999999x1"})
+    for (const char* bad : {"", "0x600", "888x0", "16385x10", "10x16385", "888", "x600", "888x", "888X600", "-1x5",
+                            "88 8x600", "999999x1"})
         EXPECT_FALSE(ParseSize(bad)) << bad;
 }
 

@@ -26,10 +26,16 @@ TEST(CliConventions, VersionAndHelpOfEverySubcommand)
     };
     const QList<Case> cases = {
         {"days", "Gebruik: wendeldag-cli days VAN TOT\n", {}},
-        {"render", "Gebruik: wendeldag-cli render [opties]\n", {"--month JJJJ-MM", "--size BxH", "--team PLOEG", "-o, --output BESTAND"}},
-        {"print", "Gebruik: wendeldag-cli print [opties]\n",
-         {"--layout N", "--month JJJJ-MM", "--team PLOEG", "--mono", "--start STAND", "--resolution DPI", "-o, --output BESTAND"}},
-        {"ics", "Gebruik: wendeldag-cli ics [opties]\n", {"--team PLOEG", "--from VAN", "--to TOT", "-o, --output BESTAND"}},
+        {"render",
+         "Gebruik: wendeldag-cli render [opties]\n",
+         {"--month JJJJ-MM", "--size BxH", "--team PLOEG", "-o, --output BESTAND"}},
+        {"print",
+         "Gebruik: wendeldag-cli print [opties]\n",
+         {"--layout N", "--month JJJJ-MM", "--team PLOEG", "--mono", "--start STAND", "--resolution DPI",
+          "-o, --output BESTAND"}},
+        {"ics",
+         "Gebruik: wendeldag-cli ics [opties]\n",
+         {"--team PLOEG", "--from VAN", "--to TOT", "-o, --output BESTAND"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -73,7 +79,8 @@ TEST(CliConventions, BadArgumentsGiveOneDutchLineAndStatusTwo)
         {{"print", "--layout", "+3", "-o", out}, "ongeldige waarde '+3' voor --layout (een geheel getal van 1 t/m 7)"},
         {{"print", "--resolution", "0300", "-o", out},
          "ongeldige waarde '0300' voor --resolution (een geheel getal van 72 t/m 2400)"},
-        {{"render", "--team", "ro\x1b[31mod", "-o", out}, "onbekende ploeg 'ro\\e[31mod' (rood, wit, geel, groen of blauw)"},
+        {{"render", "--team", "ro\x1b[31mod", "-o", out},
+         "onbekende ploeg 'ro\\e[31mod' (rood, wit, geel, groen of blauw)"},
         {{"render", "--month", "2024-03\n", "-o", out}, "ongeldige maand '2024-03\\n' (verwacht JJJJ-MM)"},
         {{"render"}, "geef het uitvoerbestand op met -o BESTAND (of -o - voor de standaarduitvoer)"},
         {{"bogus\t"}, "onbekende opdracht 'bogus\\t' (zie wendeldag-cli --help)"},
@@ -94,15 +101,17 @@ TEST(CliConventions, SizeFarFromTheSheetsProportionIsWarnedAbout)
     for (const char* size : {"421x2160", "700x600", "1000x1000"}) {
         const CliResult r = RunCli({"render", "--size", size, "-o", dir.filePath("x.png")});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, QByteArray("wendeldag-cli: waarschuwing: ") + size
-                             + " is veel smaller dan de verhouding 222:150 van het blad; de teksten kunnen over "
-                               "elkaar vallen\n");
+        EXPECT_EQ(r.err,
+                  QByteArray("wendeldag-cli: waarschuwing: ") + size
+                      + " is veel smaller dan de verhouding 222:150 van het blad; de teksten kunnen over "
+                        "elkaar vallen\n");
     }
     for (const char* size : {"2400x600", "16384x100"}) {
         const CliResult r = RunCli({"render", "--size", size, "-o", dir.filePath("x.png")});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, QByteArray("wendeldag-cli: waarschuwing: ") + size
-                             + " is veel breder dan de verhouding 222:150 van het blad; de teksten blijven klein\n");
+        EXPECT_EQ(r.err,
+                  QByteArray("wendeldag-cli: waarschuwing: ") + size
+                      + " is veel breder dan de verhouding 222:150 van het blad; de teksten blijven klein\n");
     }
     for (const char* size : {"888x600", "1920x1080", "3840x2160", "800x600", "1800x600", "222x150"}) {
         const CliResult r = RunCli({"render", "--size", size, "-o", dir.filePath("x.png")});

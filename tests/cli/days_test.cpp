@@ -1,6 +1,6 @@
-#include "support/run_cli.h"
 #include "rules/calendar.h"
 #include "rules/roster.h"
+#include "support/run_cli.h"
 
 #include <QDate>
 #include <cstdio>
@@ -10,7 +10,10 @@ using namespace wd;
 using namespace std::chrono;
 
 namespace {
-std::string Name(Colour c) { return std::string(TeamOfColour(c)->name); }
+std::string Name(Colour c)
+{
+    return std::string(TeamOfColour(c)->name);
+}
 } // namespace
 
 TEST(CliDays, SmallRange)
@@ -75,11 +78,15 @@ TEST(CliDays, WholeRangeMatchesTheRules)
         const DayRoster r = RosterForDate(d);
         std::snprintf(want, sizeof want, "%04d-%02u-%02u,%d,%u,%.*s,%s,%s,%s\n", int(ymd.year()), unsigned(ymd.month()),
                       unsigned(ymd.day()), WeekdayNumber(d), unsigned(WeekNumber(d)), int(SpecialDayLabel(d).size()),
-                      SpecialDayLabel(d).data(), Name(r.Morning).c_str(), Name(r.Afternoon).c_str(), Name(r.Night).c_str());
+                      SpecialDayLabel(d).data(), Name(r.Morning).c_str(), Name(r.Afternoon).c_str(),
+                      Name(r.Night).c_str());
         ASSERT_STREQ(line, want);
         // The date column is also the one QDate writes.
         if (n % 997 == 0) {
-            ASSERT_EQ(QByteArray(line, 10), QDate(int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))).toString("yyyy-MM-dd").toLatin1());
+            ASSERT_EQ(QByteArray(line, 10),
+                      QDate(int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())))
+                          .toString("yyyy-MM-dd")
+                          .toLatin1());
         }
         d += days{1};
         ++n;

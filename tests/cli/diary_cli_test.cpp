@@ -1,6 +1,6 @@
-#include "support/run_cli.h"
 #include "diary/diary_csv.h"
 #include "diary/diary_store.h"
+#include "support/run_cli.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,8 +30,16 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 std::vector<DiaryEntry> SomeEntries(int n, unsigned seed)
 {
     std::mt19937 rng(seed);
-    const char* texts[] = {"tandarts", "ruil met Piet", "a,b", "\"citaat\"", "twee\r\nregels", "'; DROP TABLE entry; --",
-                           "\xC3\xA9\xC3\xA9n", "", "=SOM(A1)", " spatie "};
+    const char* texts[] = {"tandarts",
+                           "ruil met Piet",
+                           "a,b",
+                           "\"citaat\"",
+                           "twee\r\nregels",
+                           "'; DROP TABLE entry; --",
+                           "\xC3\xA9\xC3\xA9n",
+                           "",
+                           "=SOM(A1)",
+                           " spatie "};
     std::vector<DiaryEntry> out;
     for (int i = 0; i < n; ++i) {
         DiaryEntry e;
@@ -68,7 +76,8 @@ TEST(CliDiary, NoDiaryCreatesNothing)
         }
     }
     EXPECT_EQ(ReadFile(out), "datum,soort,dienst,uren,tekst\r\n");
-    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"uit.csv"});
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"uit.csv"});
 }
 
 // Export, import into an empty diary and export again gives the same bytes; a real CSV reader
@@ -99,23 +108,30 @@ TEST(CliDiary, ExportImportRoundTrip)
 
     // Python's csv reader against the stored entries, field by field.
     QProcess py;
-    py.start(WD_PYTHON3, {"-c", "import csv,sys\n"
-                                "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
-                                "sys.stdout.buffer.write('\\x1e'.join('\\x1f'.join(r) for r in rows).encode())",
-                          csv1});
+    py.start(WD_PYTHON3,
+             {"-c",
+              "import csv,sys\n"
+              "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
+              "sys.stdout.buffer.write('\\x1e'.join('\\x1f'.join(r) for r in rows).encode())",
+              csv1});
     ASSERT_TRUE(py.waitForFinished(60000));
     const QList<QByteArray> rows = py.readAllStandardOutput().split('\x1e');
     const auto stored = DiaryStore(b.toStdString()).Entries(kFirstDate, kLastDate);
     ASSERT_EQ(std::size_t(rows.size()), stored.size() + 1);
-    EXPECT_EQ(rows[0], "datum\x1f" "soort\x1f" "dienst\x1f" "uren\x1f" "tekst");
+    EXPECT_EQ(rows[0],
+              "datum\x1f"
+              "soort\x1f"
+              "dienst\x1f"
+              "uren\x1f"
+              "tekst");
     for (std::size_t i = 0; i < stored.size(); ++i) {
         const auto& e = stored[i];
         const std::chrono::year_month_day ymd{e.date};
         char date[16];
         std::snprintf(date, sizeof date, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
-        const std::string want = std::string(date) + "\x1f" + std::string(DiaryKindName(e.kind)) + "\x1f" +
-                                 (e.shift ? std::string(1, DiaryShiftLetter(*e.shift)) : "") + "\x1f" +
-                                 (e.hours ? FormatDiaryHours(*e.hours) : "") + "\x1f" + e.text;
+        const std::string want = std::string(date) + "\x1f" + std::string(DiaryKindName(e.kind)) + "\x1f"
+            + (e.shift ? std::string(1, DiaryShiftLetter(*e.shift)) : "") + "\x1f"
+            + (e.hours ? FormatDiaryHours(*e.hours) : "") + "\x1f" + e.text;
         EXPECT_EQ(rows[qsizetype(i + 1)].toStdString(), want) << i;
     }
 }
@@ -124,20 +140,22 @@ TEST(CliDiary, ListByDateAndImportAllOrNothing)
 {
     QTemporaryDir dir;
     const QString db = dir.filePath("d.sqlite"), csv = dir.filePath("in.csv");
-    WriteFile(csv, "datum,soort,dienst,uren,tekst\r\n"
-                   "2026-03-01,Verlof,,8,\r\n"
-                   "2026-03-02,Ruil,N,,\"met Piet,\r\nnacht\"\r\n"
-                   "2026-03-31,Ziek,,,\r\n");
+    WriteFile(csv,
+              "datum,soort,dienst,uren,tekst\r\n"
+              "2026-03-01,Verlof,,8,\r\n"
+              "2026-03-02,Ruil,N,,\"met Piet,\r\nnacht\"\r\n"
+              "2026-03-31,Ziek,,,\r\n");
     ASSERT_EQ(RunCli({"diary", "import", csv, "--diary", db}).status, 0);
     CliResult r = RunCli({"diary", "list", "--from", "2026-03-02", "--to", "2026-03-30", "--diary", db});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "datum,soort,dienst,uren,tekst\r\n2026-03-02,Ruil,N,,\"met Piet,\r\nnacht\"\r\n");
 
     // A bad fourth line (a quoted text spans lines 3 and 4): nothing at all is read in.
-    WriteFile(csv, "datum,soort,dienst,uren,tekst\r\n"
-                   "2026-04-01,Verlof,,8,\r\n"
-                   "2026-04-02,Notitie,,,\"een\r\ntwee\"\r\n"
-                   "2026-04-03,Vakantie,,,\r\n");
+    WriteFile(csv,
+              "datum,soort,dienst,uren,tekst\r\n"
+              "2026-04-01,Verlof,,8,\r\n"
+              "2026-04-02,Notitie,,,\"een\r\ntwee\"\r\n"
+              "2026-04-03,Vakantie,,,\r\n");
     const QByteArray before = ReadFile(db);
     r = RunCli({"diary", "import", csv, "--diary", db});
     EXPECT_EQ(r.status, 1);

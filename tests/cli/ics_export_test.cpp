@@ -130,15 +130,18 @@ TEST_F(IcsExport, SummerTimeNightsAndAlarms)
         std::map<QByteArray, long long> odd; // nights not 8 hours long
         const char* trigger;
     };
+    // clang-format off
     const Case cases[] = {
         {"geel", {}, "Europe/Amsterdam", {{"20240330-N-geel@wendeldag", 7 * 3600}, {"20241026-N-geel@wendeldag", 9 * 3600}}, "-"},
         {"geel", {"--alarm", "45"}, "Europe/Amsterdam", {{"20240330-N-geel@wendeldag", 7 * 3600}, {"20241026-N-geel@wendeldag", 9 * 3600}}, "-2700"},
         {"wit", {"--timezone", "America/New_York", "--alarm", "0"}, "America/New_York", {{"20240309-N-wit@wendeldag", 7 * 3600}}, "0"},
         {"geel", {"--timezone", "floating", "--alarm", "10080"}, "floating", {}, "-604800"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const QString ics = Path(QStringLiteral("%1_%2.ics").arg(c.team, c.options.join('_').replace('/', '_')));
-        const CliResult r = RunCli(QStringList{"ics", "--team", c.team, "--from", from, "--to", to, "-o", ics} + c.options);
+        const CliResult r
+            = RunCli(QStringList{"ics", "--team", c.team, "--from", from, "--to", to, "-o", ics} + c.options);
         ASSERT_EQ(r.status, 0) << r.err.constData();
         const Verdict v = Check({"roster", ics, csv, c.team, "--zone", c.zone});
         EXPECT_EQ(v.status, 0) << c.zone << ": " << v.out.constData();
@@ -167,15 +170,16 @@ TEST_F(IcsExport, ShiftTimesAndTheLastNight)
 {
     ASSERT_TRUE(dir.isValid());
     const QString times = "N=23:00-07:30,O=07:00-15:00";
-    const std::map<char, std::pair<QTime, long long>> shifts = {
-        {'O', {QTime(7, 0), 8 * 3600}}, {'M', {QTime(14, 0), 8 * 3600}}, {'N', {QTime(23, 0), 8 * 3600 + 1800}}};
+    const std::map<char, std::pair<QTime, long long>> shifts
+        = {{'O', {QTime(7, 0), 8 * 3600}}, {'M', {QTime(14, 0), 8 * 3600}}, {'N', {QTime(23, 0), 8 * 3600 + 1800}}};
     for (const auto& [from, to] : {std::pair{"1999-02-20", "1999-03-05"}, std::pair{"9999-12-20", "9999-12-31"},
                                    std::pair{"0001-01-01", "0001-01-20"}}) {
         const QString csv = DaysCsv(from, to);
         const bool edge = QString(from).startsWith("1999") == false;
         for (const char* team : {"rood", "blauw"}) {
             for (const char* zone : {"Europe/Amsterdam", "floating"}) {
-                const QString ics = Path(QStringLiteral("%1_%2_%3.ics").arg(team, from, QString(zone).replace('/', '_')));
+                const QString ics
+                    = Path(QStringLiteral("%1_%2_%3.ics").arg(team, from, QString(zone).replace('/', '_')));
                 const CliResult r = RunCli({"ics", "--team", team, "--from", from, "--to", to, "--times", times,
                                             "--timezone", zone, "-o", ics});
                 ASSERT_EQ(r.status, 0) << r.err.constData();
@@ -211,7 +215,8 @@ TEST_F(IcsExport, ReExportKeepsTheUids)
 {
     ASSERT_TRUE(dir.isValid());
     const auto read = [&](const QString& name, const QString& from, const QString& to, const QString& zone) {
-        const CliResult r = RunCli({"ics", "--team", "geel", "--from", from, "--to", to, "--timezone", zone, "-o", Path(name)});
+        const CliResult r
+            = RunCli({"ics", "--team", "geel", "--from", from, "--to", to, "--timezone", zone, "-o", Path(name)});
         EXPECT_EQ(r.status, 0) << r.err.constData();
         QByteArray verdict;
         const auto events = Libical(Path(name), &verdict);
@@ -307,5 +312,6 @@ TEST_F(IcsExport, TenYearsIsTheLimitAndHelpNamesTheDefaultTimes)
     const CliResult help = RunCli({"ics", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.contains("O=06:00-14:00,M=14:00-22:00,N=22:00-06:00")) << help.out.constData();
-    EXPECT_TRUE(help.out.simplified().contains("de tijden zijn de tijden op de klok in die zone")) << help.out.constData();
+    EXPECT_TRUE(help.out.simplified().contains("de tijden zijn de tijden op de klok in die zone"))
+        << help.out.constData();
 }

@@ -95,9 +95,9 @@ TEST(IcsWriter, EscapesText)
         {std::string("tab\there\x01\x1F\x7F", 12), "tab\there"},
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x85", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x85"},
         {"\xFF", "\xEF\xBF\xBD"},
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // overlong '/'
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate
-        {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // cut short
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                 // overlong '/'
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                 // a surrogate
+        {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                 // cut short
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // above U+10FFFF
     };
     for (const auto& [in, want] : cases)
@@ -109,8 +109,8 @@ TEST(IcsWriter, WritesACalendar)
 {
     Calendar cal{"-//Test//NL", "", {}, nullptr, std::nullopt};
     cal.events.push_back({"00010101-O-rood@wendeldag", "Ochtenddienst (O)", "", At(1, 1, 1, 6, 0), At(1, 1, 1, 14, 0)});
-    cal.events.push_back({"99991231-N-geel@wendeldag", "Nachtdienst (N)", "Ploeg geel", At(9999, 12, 31, 22, 0),
-                          At(10000, 1, 1, 6, 0)});
+    cal.events.push_back(
+        {"99991231-N-geel@wendeldag", "Nachtdienst (N)", "Ploeg geel", At(9999, 12, 31, 22, 0), At(10000, 1, 1, 6, 0)});
     const sys_seconds stamp = sys_days{year{2024} / 3 / 9} + hours{7} + minutes{5} + seconds{9};
     EXPECT_EQ(Write(cal, stamp),
               "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//NL\r\nCALSCALE:GREGORIAN\r\n"
@@ -129,12 +129,19 @@ TEST(IcsWriter, ARealParserReadsFoldedTextBack)
     ASSERT_TRUE(dir.isValid());
     const std::string texts[] = {
         std::string(200, 'x'),
-        "Nachtdienst; ploeg \"groen\", hal 3\\4\nmet koffie \xE2\x98\x95 en \xC3\xA9\xC3\xA9n pauze " + std::string(60, '-'),
-        [] { std::string s; for (int i = 0; i < 40; ++i) s += "\xF0\x9F\x93\x85\xE2\x82\xAC\xC3\xA9,"; return s; }(),
+        "Nachtdienst; ploeg \"groen\", hal 3\\4\nmet koffie \xE2\x98\x95 en \xC3\xA9\xC3\xA9n pauze "
+            + std::string(60, '-'),
+        [] {
+            std::string s;
+            for (int i = 0; i < 40; ++i)
+                s += "\xF0\x9F\x93\x85\xE2\x82\xAC\xC3\xA9,";
+            return s;
+        }(),
     };
     Calendar cal{"-//Test//NL", "", {}, nullptr, std::nullopt};
     for (const std::string& t : texts)
-        cal.events.push_back({std::to_string(cal.events.size()), t, t + t, At(2000, 1, 1, 6, 0), At(2000, 1, 1, 14, 0)});
+        cal.events.push_back(
+            {std::to_string(cal.events.size()), t, t + t, At(2000, 1, 1, 6, 0), At(2000, 1, 1, 14, 0)});
     const std::string text = Write(cal, sys_seconds{});
     const QString path = dir.filePath("texts.ics");
     {

@@ -54,7 +54,7 @@ QStringList Listing(const QString& dir)
 
 mode_t Mode(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::lstat(QFile::encodeName(path).constData(), &st);
     return st.st_mode;
 }
@@ -104,7 +104,8 @@ TEST_F(OutputTargets, EveryWriterOnEveryTarget)
         {"existing file keeps its mode",
          [&](const QString& d) {
              Put(d + "/oud", old);
-             QFile::setPermissions(d + "/oud", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+             QFile::setPermissions(d + "/oud",
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
              return d + "/oud";
          },
          0, nullptr,
@@ -214,9 +215,10 @@ TEST_F(OutputTargets, LinkPlantedByAnotherUserIsRefused)
         SCOPED_TRACE(w.name);
         const CliResult r = RunCli(w.args + QStringList{"-o", shared + "/cal"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, Message(shared + "/cal",
-                                 "het is een symbolische koppeling van een andere gebruiker in een gedeelde map; "
-                                 "die wordt niet gevolgd"));
+        EXPECT_EQ(r.err,
+                  Message(shared + "/cal",
+                          "het is een symbolische koppeling van een andere gebruiker in een gedeelde map; "
+                          "die wordt niet gevolgd"));
         EXPECT_EQ(Read(victim), "van het slachtoffer");
         EXPECT_EQ(Listing(shared), QStringList{"cal"});
         EXPECT_EQ(Listing(dir), QStringList{"belangrijk.txt"});
@@ -248,11 +250,11 @@ TEST_F(OutputTargets, FullDiskKeepsTheOldFile)
     for (const Writer& w : Writers()) {
         SCOPED_TRACE(w.name);
         const QString args = w.args.join(' ');
-        const QString script = QStringLiteral(
-                                   "set -e; mount -t tmpfs -o size=8k tmpfs '%1'; printf oud > '%1/keep'; "
-                                   "set +e; \"$1\" %2 -o '%1/keep' 2>'%3/err'; echo \"status=$?\"; "
-                                   "echo \"inhoud=$(cat '%1/keep')\"; echo \"lijst=$(ls -A '%1' | tr '\\n' ' ')\"")
-                                   .arg(dir, args, tmp.path());
+        const QString script
+            = QStringLiteral("set -e; mount -t tmpfs -o size=8k tmpfs '%1'; printf oud > '%1/keep'; "
+                             "set +e; \"$1\" %2 -o '%1/keep' 2>'%3/err'; echo \"status=$?\"; "
+                             "echo \"inhoud=$(cat '%1/keep')\"; echo \"lijst=$(ls -A '%1' | tr '\\n' ' ')\"")
+                  .arg(dir, args, tmp.path());
         bool skipped = false;
         const QString out = InPrivateMounts(script, &skipped);
         if (skipped)
@@ -271,16 +273,16 @@ TEST_F(OutputTargets, DevicesAreWrittenIntoNotReplaced)
     for (const Writer& w : Writers()) {
         SCOPED_TRACE(w.name);
         const QString args = w.args.join(' ');
-        const QString script =
-            QStringLiteral("set -e; mount -t tmpfs tmpfs /dev; mknod -m 666 /dev/null c 1 3; "
-                           "mknod -m 666 /dev/full c 1 7; ln -s /proc/self/fd/1 /dev/stdout; set +e; "
-                           "\"$1\" %1 -o /dev/null; echo \"null=$?\"; "
-                           "\"$1\" %1 -o /dev/full 2>'%2/err'; echo \"full=$?\"; "
-                           "echo \"stdout=$(\"$1\" %1 -o /dev/stdout | head -c %3 | od -An -tx1 | tr -d ' \\n')\"; "
-                           "[ -c /dev/null ] && [ -c /dev/full ] && [ -L /dev/stdout ] && echo nodes=kept; "
-                           "echo \"lijst=$(ls -A /dev | tr '\\n' ' ')\"")
-                .arg(args, tmp.path())
-                .arg(w.magic.size());
+        const QString script
+            = QStringLiteral("set -e; mount -t tmpfs tmpfs /dev; mknod -m 666 /dev/null c 1 3; "
+                             "mknod -m 666 /dev/full c 1 7; ln -s /proc/self/fd/1 /dev/stdout; set +e; "
+                             "\"$1\" %1 -o /dev/null; echo \"null=$?\"; "
+                             "\"$1\" %1 -o /dev/full 2>'%2/err'; echo \"full=$?\"; "
+                             "echo \"stdout=$(\"$1\" %1 -o /dev/stdout | head -c %3 | od -An -tx1 | tr -d ' \\n')\"; "
+                             "[ -c /dev/null ] && [ -c /dev/full ] && [ -L /dev/stdout ] && echo nodes=kept; "
+                             "echo \"lijst=$(ls -A /dev | tr '\\n' ' ')\"")
+                  .arg(args, tmp.path())
+                  .arg(w.magic.size());
         bool skipped = false;
         const QString out = InPrivateMounts(script, &skipped);
         if (skipped)

@@ -29,10 +29,14 @@ struct PrintCli : ::testing::Test {
             GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
         // Keeps Qt's note about a missing runtime folder off standard error.
         QDir(dir.path()).mkdir("runtime");
-        QFile::setPermissions(dir.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir.filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", dir.filePath("runtime").toLocal8Bit());
     }
-    QStringList Entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList Entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 };
 
 TEST_F(PrintCli, EveryLayoutGivesOnePageInItsOrientation)
@@ -63,7 +67,8 @@ TEST_F(PrintCli, MonoPrintsTeamCodesOneTeamPrintsItsCaption)
     const QString colour = dir.filePath("c.pdf"), mono = dir.filePath("m.pdf"), team = dir.filePath("t.pdf");
     ASSERT_EQ(RunCli({"print", "--layout", "1", "--month", "2015-11", "-o", colour}).status, 0);
     ASSERT_EQ(RunCli({"print", "--layout", "1", "--month", "2015-11", "--mono", "-o", mono}).status, 0);
-    ASSERT_EQ(RunCli({"print", "--layout", "1", "--month", "2015-11", "--team", "groen", "--mono", "-o", team}).status, 0);
+    ASSERT_EQ(RunCli({"print", "--layout", "1", "--month", "2015-11", "--team", "groen", "--mono", "-o", team}).status,
+              0);
     const QRegularExpression codes("\\b(rd|wt|gl|gr|bl)\\b");
     EXPECT_FALSE(Tool("pdftotext", {colour, "-"}).contains(codes));
     EXPECT_TRUE(Tool("pdftotext", {mono, "-"}).contains(codes));

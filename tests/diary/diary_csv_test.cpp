@@ -12,8 +12,9 @@ namespace {
 std::vector<DiaryEntry> RandomEntries(unsigned seed, int n)
 {
     std::mt19937 rng(seed);
-    const std::vector<std::string> pieces = {",", "\"", "\r", "\n", "\r\n", " ", "a", "Piet", "\xC3\xA9", "\xF0\x9F\x98\x80",
-                                             "'; DROP TABLE entry; --", "\t", "\x01", "=1+1", ""};
+    const std::vector<std::string> pieces = {
+        ",",  "\"",   "\r",   "\n", "\r\n", " ", "a", "Piet", "\xC3\xA9", "\xF0\x9F\x98\x80", "'; DROP TABLE entry; --",
+        "\t", "\x01", "=1+1", ""};
     const int span = int((kLastDate - kFirstDate).count());
     std::vector<DiaryEntry> out;
     for (int i = 0; i < n; ++i) {
@@ -46,11 +47,12 @@ TEST(DiaryCsv, WritesTheHeaderAndQuotesWhereNeeded)
         {0, MakeDate(1, 1, 1), DiaryKind::ExtraShift, DiaryShift::Morning, {}, ""},
         {0, MakeDate(9999, 12, 31), DiaryKind::Note, {}, {}, "tandarts"},
     };
-    EXPECT_EQ(DiaryCsv(entries), "datum,soort,dienst,uren,tekst\r\n"
-                                 "2026-03-09,Ruil,N,8,\"ruil met Piet, \"\"grote\"\" Piet\"\r\n"
-                                 "2026-03-10,Verlof,,7.5,\"twee\nregels\"\r\n"
-                                 "0001-01-01,Extra dienst,O,,\r\n"
-                                 "9999-12-31,Notitie,,,tandarts\r\n");
+    EXPECT_EQ(DiaryCsv(entries),
+              "datum,soort,dienst,uren,tekst\r\n"
+              "2026-03-09,Ruil,N,8,\"ruil met Piet, \"\"grote\"\" Piet\"\r\n"
+              "2026-03-10,Verlof,,7.5,\"twee\nregels\"\r\n"
+              "0001-01-01,Extra dienst,O,,\r\n"
+              "9999-12-31,Notitie,,,tandarts\r\n");
 }
 
 TEST(DiaryCsv, RoundTripsExactly)
@@ -67,7 +69,9 @@ TEST(DiaryCsv, RoundTripsExactly)
 
 TEST(DiaryCsv, AcceptsLfLinesABomAndATrailingEmptyLine)
 {
-    const auto r = ParseDiaryCsv("\xEF\xBB\xBF" "datum,soort,dienst,uren,tekst\n2026-01-05,Ziek,,,\n\n2026-01-06,Notitie,,,\"a\r\nb\"\n");
+    const auto r
+        = ParseDiaryCsv("\xEF\xBB\xBF"
+                        "datum,soort,dienst,uren,tekst\n2026-01-05,Ziek,,,\n\n2026-01-06,Notitie,,,\"a\r\nb\"\n");
     ASSERT_EQ(r.error, "");
     ASSERT_EQ(r.entries.size(), 2u);
     EXPECT_EQ(r.entries[1].text, "a\r\nb");
@@ -94,7 +98,8 @@ TEST(DiaryCsv, NamesTheFirstBadLine)
         {head + good + "2026-01-01,Notitie,,,\"a\"b\r\n", "regel 4: tekst na het sluitende"},
         {head + good + "2026-01-01,Notitie,,,a\"b\r\n", "regel 4: een aanhalingsteken midden"},
         {head + good + "2026-01-01,Notitie,,,a\rb\r\n", "regel 4: een losse CR"},
-        {head + good + "2026-01-01,Notitie,,," + std::string(501, 'x') + "\r\n", "regel 4: De tekst is langer dan 500 tekens."},
+        {head + good + "2026-01-01,Notitie,,," + std::string(501, 'x') + "\r\n",
+         "regel 4: De tekst is langer dan 500 tekens."},
         {head + good + "2026-01-01,Notitie,,,caf\xE9\r\n", "regel 4: De tekst is geen geldige UTF-8."},
         {head + good + "0000-01-01,Notitie,,,\r\n", "regel 4: ongeldige datum"},
         {head + good + " 2026-01-01,Notitie,,,\r\n", "regel 4: ongeldige datum"},

@@ -3,10 +3,10 @@
 #include "diary/diary_store.h"
 
 #include <filesystem>
-#include <stdlib.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <stdlib.h>
 #include <string>
 
 namespace wd::diary::testing {

@@ -182,6 +182,7 @@ TEST(DiaryReliability, BadFilesAreLeftExactlyAsTheyAre)
         std::vector<DiaryState> states; // a damaged file is read as far as it can be, or not at all
         bool readable;
     };
+    // clang-format off
     const Case cases[] = {
         {"truncated", [&](const fs::path& p) { WriteBytes(p, sound.substr(0, sound.size() / 2)); }, {DiaryState::ReadOnly, DiaryState::Unusable}, false},
         {"truncated header", [&](const fs::path& p) { WriteBytes(p, sound.substr(0, 50)); }, {DiaryState::Unusable}, false},
@@ -211,6 +212,7 @@ TEST(DiaryReliability, BadFilesAreLeftExactlyAsTheyAre)
              ::chmod(p.c_str(), 0444);
          }, {DiaryState::ReadOnly}, true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path dir = t.Path() / c.name;
@@ -218,7 +220,7 @@ TEST(DiaryReliability, BadFilesAreLeftExactlyAsTheyAre)
         const fs::path file = dir / "dagboek.sqlite";
         c.make(file);
         const std::string before = ReadBytes(file);
-        struct stat st0{};
+        struct stat st0 { };
         ::stat(file.c_str(), &st0);
 
         DiaryStore store(file);
@@ -240,7 +242,7 @@ TEST(DiaryReliability, BadFilesAreLeftExactlyAsTheyAre)
         EXPECT_EQ(second.State(), store.State());
 
         EXPECT_TRUE(ReadBytes(file) == before) << "file changed";
-        struct stat st1{};
+        struct stat st1 { };
         ::stat(file.c_str(), &st1);
         EXPECT_EQ(st1.st_mode, st0.st_mode);
         EXPECT_EQ(st1.st_mtim.tv_sec, st0.st_mtim.tv_sec);

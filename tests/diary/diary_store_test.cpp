@@ -15,7 +15,7 @@ namespace {
 
 unsigned Mode(const fs::path& p)
 {
-    struct stat st{};
+    struct stat st { };
     ::stat(p.c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -97,7 +97,8 @@ TEST(DiaryStore, AddChangeRemoveAndMarks)
     EXPECT_EQ(store.Entries(d2, d2), (std::vector<DiaryEntry>{a, c, d}));
     using Marks = std::vector<std::pair<Date, DiaryKindBits>>;
     const auto bit = [](DiaryKind k) { return DiaryKindBits(1u << unsigned(k)); };
-    EXPECT_EQ(store.Marks(d1, d2), (Marks{{d1, bit(DiaryKind::Leave)}, {d2, DiaryKindBits(bit(DiaryKind::Swap) | bit(DiaryKind::Note))}}));
+    EXPECT_EQ(store.Marks(d1, d2),
+              (Marks{{d1, bit(DiaryKind::Leave)}, {d2, DiaryKindBits(bit(DiaryKind::Swap) | bit(DiaryKind::Note))}}));
     EXPECT_EQ(store.Marks(d2 + std::chrono::days{1}, kLastDate), Marks{});
 
     const auto stamp = store.ChangeStamp();
@@ -169,9 +170,10 @@ TEST(DiaryStore, ImportIsAllOrNothingAndAddsNothingTwice)
     auto mine = Entry(d, DiaryKind::Note, "al bewaard");
     ASSERT_EQ(store.Add(mine), std::nullopt);
     // The same note twice in the file is two entries; one of them is already there.
-    const std::vector<DiaryEntry> list = {Entry(d, DiaryKind::Note, "al bewaard"), Entry(d, DiaryKind::Note, "al bewaard"),
-                                          Entry(d, DiaryKind::Leave, "", {}, 8.0), Entry(d, DiaryKind::Leave, "", {}, 7.5),
-                                          Entry(d, DiaryKind::Swap, "", DiaryShift::Night)};
+    const std::vector<DiaryEntry> list
+        = {Entry(d, DiaryKind::Note, "al bewaard"), Entry(d, DiaryKind::Note, "al bewaard"),
+           Entry(d, DiaryKind::Leave, "", {}, 8.0), Entry(d, DiaryKind::Leave, "", {}, 7.5),
+           Entry(d, DiaryKind::Swap, "", DiaryShift::Night)};
     auto r = store.Import(list);
     ASSERT_EQ(r.error, std::nullopt);
     EXPECT_EQ(r.added, 4u);
@@ -203,7 +205,8 @@ TEST(DiaryStore, MigrationRunsInOneTransaction)
     Database db;
     ASSERT_EQ(db.Open(file.string(), SQLITE_OPEN_READWRITE), SQLITE_OK);
     auto steps = DiaryMigrations();
-    steps.push_back("ALTER TABLE entry ADD COLUMN extra TEXT; CREATE TABLE nieuw(a); INSERT INTO bestaat_niet VALUES(1);");
+    steps.push_back(
+        "ALTER TABLE entry ADD COLUMN extra TEXT; CREATE TABLE nieuw(a); INSERT INTO bestaat_niet VALUES(1);");
     EXPECT_NE(Migrate(db, steps), SQLITE_OK);
     EXPECT_EQ(db.QueryInt("PRAGMA user_version"), kDiarySchemaVersion);
     EXPECT_EQ(db.QueryInt("SELECT count(*) FROM sqlite_schema WHERE name = 'nieuw'"), 0);

@@ -1,7 +1,7 @@
 // The diary's marks on real pixels: without marks the sheet is the same to the pixel, and with
 // them only pixels that were blank change, inside the marks.
-#include "sheet/sheet.h"
 #include "draw/qt_canvas.h"
+#include "sheet/sheet.h"
 
 #include <QImage>
 #include <QPainter>

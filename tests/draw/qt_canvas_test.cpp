@@ -1,9 +1,10 @@
 // The sheet through the Qt canvas, checked on real pixels.
-#include "rules/roster.h"
-#include "sheet/sheet.h"
 #include "draw/locale_texts.h"
 #include "draw/qt_canvas.h"
+#include "rules/roster.h"
+#include "sheet/sheet.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace wd {
@@ -213,8 +213,8 @@ TEST(QtCanvas, LinesExcludeTheirEndAndCentreThePen)
 // Large text comes from pre-rendered images on raster devices; it must look as drawn directly.
 TEST(QtCanvas, CachedLargeTextLooksAsDrawnDirectly)
 {
-    const std::pair<Colour, const char*> cases[] = {{clBlack, "28"}, {clSilver, "31"}, {clRed, "1"}, {clBlack, "W"},
-                                                    {clBlack, "Qj"}};
+    const std::pair<Colour, const char*> cases[]
+        = {{clBlack, "28"}, {clSilver, "31"}, {clRed, "1"}, {clBlack, "W"}, {clBlack, "Qj"}};
     for (const auto& [colour, text] : cases) {
         QImage cached = WhiteImage(400, 200);
         {
@@ -245,8 +245,8 @@ TEST(QtCanvas, CachedLargeTextLooksAsDrawnDirectly)
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 400; ++x) {
                 const QColor a = cached.pixelColor(x, y), b = direct.pixelColor(x, y);
-                const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                        std::abs(a.blue() - b.blue())});
+                const int d = std::max(
+                    {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
                 worst = std::max(worst, d);
             }
         EXPECT_LE(worst, 2) << text;

@@ -24,13 +24,13 @@ using namespace std::chrono;
 struct ScreenSheet {
     RecordingCanvas canvas;
     Date first;
-    std::vector<Op> numbers; // the 42 day numbers in drawing (= date) order
+    std::vector<Op> numbers;                // the 42 day numbers in drawing (= date) order
     std::vector<std::pair<int, Op>> labels; // with the index of their cell
-    std::vector<Op> letters; // the weekday letters
+    std::vector<Op> letters;                // the weekday letters
     Rect todayFrame;
-    std::vector<Op> bars;    // three per cell
+    std::vector<Op> bars;     // three per cell
     std::vector<Op> rowLines; // six per column, rows 1..6
-    std::vector<Op> band;    // week and year boxes
+    std::vector<Op> band;     // week and year boxes
 
     ScreenSheet(int width, int height, int year, unsigned month, std::optional<Date> today = std::nullopt)
     {
@@ -45,9 +45,8 @@ struct ScreenSheet {
         DrawMonthSheet(canvas, width, height, ctx);
         todayFrame = sheet.TodayFrame;
         for (const Op& op : canvas.ops) {
-            const bool digits = !op.text.empty() && std::all_of(op.text.begin(), op.text.end(), [](char ch) {
-                return ch >= '0' && ch <= '9';
-            });
+            const bool digits = !op.text.empty()
+                && std::all_of(op.text.begin(), op.text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
             if (op.kind == OpKind::TextOut && digits)
                 numbers.push_back(op);
             else if (op.kind == OpKind::TextOut && numbers.empty())

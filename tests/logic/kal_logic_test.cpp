@@ -28,7 +28,7 @@ TEST(ClampView, KeepsFebruary0001ToNovember9999)
         int wantYear;
         unsigned wantMonth;
     } cases[] = {
-        {1, 1, 1, 2},        {1, 2, 1, 2},        {0, 5, 1, 5},       {0, 1, 1, 2},      {10000, 3, 9999, 3},
+        {1, 1, 1, 2},          {1, 2, 1, 2},         {0, 5, 1, 5},         {0, 1, 1, 2},        {10000, 3, 9999, 3},
         {10000, 12, 9999, 11}, {9999, 12, 9999, 11}, {9999, 11, 9999, 11}, {65535, 6, 9999, 6}, {2026, 12, 2026, 12},
     };
     for (const auto& c : cases) {
@@ -115,14 +115,10 @@ TEST(KeepProportion, ExamplesAndEveryEdge)
         SizingEdge edge;
         Rect want;
     } cases[] = {
-        {SizingEdge::Left, {10, 621 - 600 - a, 811, 621}},
-        {SizingEdge::TopRight, {10, 621 - 600 - a, 811, 621}},
-        {SizingEdge::Right, {10, 20, 811, 20 + 600 + a}},
-        {SizingEdge::BottomLeft, {10, 20, 811, 20 + 600 + a}},
-        {SizingEdge::Top, {811 - 801 + a, 20, 811, 621}},
-        {SizingEdge::TopLeft, {811 - 801 + a, 20, 811, 621}},
-        {SizingEdge::Bottom, {10, 20, 10 + 801 - a, 621}},
-        {SizingEdge::BottomRight, {10, 20, 10 + 801 - a, 621}},
+        {SizingEdge::Left, {10, 621 - 600 - a, 811, 621}}, {SizingEdge::TopRight, {10, 621 - 600 - a, 811, 621}},
+        {SizingEdge::Right, {10, 20, 811, 20 + 600 + a}},  {SizingEdge::BottomLeft, {10, 20, 811, 20 + 600 + a}},
+        {SizingEdge::Top, {811 - 801 + a, 20, 811, 621}},  {SizingEdge::TopLeft, {811 - 801 + a, 20, 811, 621}},
+        {SizingEdge::Bottom, {10, 20, 10 + 801 - a, 621}}, {SizingEdge::BottomRight, {10, 20, 10 + 801 - a, 621}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KeepProportion(p, int(c.edge), a), c.want) << int(c.edge);
@@ -270,13 +266,14 @@ TEST(EvaluateYearAnswer, EmptyInvalidOrAYear)
 
 TEST(Texts, HelpAndAbout)
 {
-    EXPECT_EQ(HelpText(), QString::fromUtf8("D.m.v. de cursortoetsen bladert\nu door de kalender.\n") + QString(28, u'_') +
-                              QString::fromUtf8("\nomhoog/omlaag\t: maanden\nlinks/rechts\t: jaren\nhome\t\t: huidige maand"
-                                                "\nenter\t\t: dagboek van vandaag\ndubbelklik\t: dagboek van die dag"));
-    const QStringList lines =
-        AboutText("1.2.3", "Firma", "(c) Firma", "Afdeling", "Tel.", "E-mail").split(u'\n');
-    EXPECT_EQ(lines, (QStringList{" Ontworpen en uitgevoerd door:", "", "      Firma", "", "Afdeling", "Tel.", "E-mail", "",
-                                  "             versie: 1.2.3", "       (c) Firma"}));
+    EXPECT_EQ(HelpText(),
+              QString::fromUtf8("D.m.v. de cursortoetsen bladert\nu door de kalender.\n") + QString(28, u'_')
+                  + QString::fromUtf8("\nomhoog/omlaag\t: maanden\nlinks/rechts\t: jaren\nhome\t\t: huidige maand"
+                                      "\nenter\t\t: dagboek van vandaag\ndubbelklik\t: dagboek van die dag"));
+    const QStringList lines = AboutText("1.2.3", "Firma", "(c) Firma", "Afdeling", "Tel.", "E-mail").split(u'\n');
+    EXPECT_EQ(lines,
+              (QStringList{" Ontworpen en uitgevoerd door:", "", "      Firma", "", "Afdeling", "Tel.", "E-mail", "",
+                           "             versie: 1.2.3", "       (c) Firma"}));
     // Without a version, company or legal notice the lines keep their blanks.
     const QStringList empty = AboutText({}, {}, {}, "A", "T", "E").split(u'\n');
     ASSERT_EQ(empty.size(), 10);

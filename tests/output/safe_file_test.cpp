@@ -45,7 +45,7 @@ void Put(const fs::path& p, const std::string& bytes)
 
 mode_t Mode(const fs::path& p)
 {
-    struct stat st {};
+    struct stat st { };
     ::lstat(p.c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -337,7 +337,8 @@ TEST_F(SafeFile, SignalFindsEveryHiddenNameOfFilesOpenAtOnce)
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(ready[0]);
-        auto a = std::make_unique<OutputFile>(OutputFile::Open((dir / "a.ics").string(), OutputFile::Temporary::HiddenName));
+        auto a = std::make_unique<OutputFile>(
+            OutputFile::Open((dir / "a.ics").string(), OutputFile::Temporary::HiddenName));
         OutputFile b = OutputFile::Open((dir / "b.ics").string(), OutputFile::Temporary::HiddenName);
         OutputFile c = OutputFile::Open((dir / "c.ics").string(), OutputFile::Temporary::HiddenName);
         if (!a->ok() || !b.ok() || !c.ok() || !b.Write("b") || !c.Write("c") || !c.Commit())

@@ -14,15 +14,15 @@ const QString kScript = QStringLiteral(WD_SOURCE_DIR "/data/completion/wendeldag
 QStringList Complete(const QString& line)
 {
     QStringList words = line.split(QLatin1Char(' '));
-    QString script = QStringLiteral(
-        "source /usr/share/bash-completion/bash_completion\n"
-        "source \"$1\"\n"
-        "COMP_LINE=\"$2\"; COMP_POINT=${#COMP_LINE}\n"
-        "read -r -a COMP_WORDS <<< \"$2\"\n"
-        "[[ $2 == *' ' ]] && COMP_WORDS+=('')\n"
-        "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\n"
-        "_wendeldag_cli wendeldag-cli \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
-        "printf '%s\\n' \"${COMPREPLY[@]}\"\n");
+    QString script
+        = QStringLiteral("source /usr/share/bash-completion/bash_completion\n"
+                         "source \"$1\"\n"
+                         "COMP_LINE=\"$2\"; COMP_POINT=${#COMP_LINE}\n"
+                         "read -r -a COMP_WORDS <<< \"$2\"\n"
+                         "[[ $2 == *' ' ]] && COMP_WORDS+=('')\n"
+                         "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\n"
+                         "_wendeldag_cli wendeldag-cli \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+                         "printf '%s\\n' \"${COMPREPLY[@]}\"\n");
     QProcess p;
     p.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), script, QStringLiteral("bash"), kScript, line});
     EXPECT_TRUE(p.waitForFinished(30000));

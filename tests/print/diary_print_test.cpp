@@ -1,6 +1,6 @@
 // The diary's marks on paper: printed where the window shows them, nothing changed without them.
-#include "print_fakes.h"
 #include "print/print_job.h"
+#include "print_fakes.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -13,7 +13,8 @@ struct Printed {
     std::vector<std::pair<Date, Date>> asked; // the ranges the job asked marks for
 };
 
-Printed PrintWith(int layout, std::function<const DayMarks*(Date, Date)> marks, std::vector<std::pair<Date, Date>>* asked = nullptr)
+Printed PrintWith(int layout, std::function<const DayMarks*(Date, Date)> marks,
+                  std::vector<std::pair<Date, Date>>* asked = nullptr)
 {
     FakeHost host;
     FakePrinter printer;
@@ -38,9 +39,9 @@ bool SameOps(const std::vector<Op>& a, const std::vector<Op>& b)
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         const Op &x = a[i], &y = b[i];
-        if (x.kind != y.kind || x.x != y.x || x.y != y.y || x.x2 != y.x2 || x.y2 != y.y2 || !(x.rect == y.rect) ||
-            x.text != y.text || !(x.font == y.font) || x.brush.Color != y.brush.Color || x.brush.Style != y.brush.Style ||
-            x.pen.Color != y.pen.Color || x.pen.Width != y.pen.Width)
+        if (x.kind != y.kind || x.x != y.x || x.y != y.y || x.x2 != y.x2 || x.y2 != y.y2 || !(x.rect == y.rect)
+            || x.text != y.text || !(x.font == y.font) || x.brush.Color != y.brush.Color
+            || x.brush.Style != y.brush.Style || x.pen.Color != y.pen.Color || x.pen.Width != y.pen.Width)
             return false;
     }
     return true;
@@ -54,17 +55,21 @@ TEST(DiaryPrint, NoMarksPrintTheSamePage)
     for (int layout : {1, 2, 3, 7}) {
         const auto plain = PrintWith(layout, nullptr).ops;
         EXPECT_TRUE(SameOps(PrintWith(layout, [&](Date, Date) { return &none; }).ops, plain)) << layout;
-        EXPECT_TRUE(SameOps(PrintWith(layout, [](Date, Date) -> const DayMarks* { return nullptr; }).ops, plain)) << layout;
+        EXPECT_TRUE(SameOps(PrintWith(layout, [](Date, Date) -> const DayMarks* { return nullptr; }).ops, plain))
+            << layout;
     }
 }
 
 // Each sheet of a page asks for its own grid and draws the marks of its dates in their colours.
 TEST(DiaryPrint, EverySheetDrawsItsMarks)
 {
-    const DayMarks marks = {{MakeDate(2026, 7, 20), 1u << unsigned(DiaryKind::Leave)},
-                            {MakeDate(2026, 7, 28), (1u << unsigned(DiaryKind::Sick)) | (1u << unsigned(DiaryKind::Note))}};
+    const DayMarks marks
+        = {{MakeDate(2026, 7, 20), 1u << unsigned(DiaryKind::Leave)},
+           {MakeDate(2026, 7, 28), (1u << unsigned(DiaryKind::Sick)) | (1u << unsigned(DiaryKind::Note))}};
     std::vector<std::pair<Date, Date>> asked;
-    const auto ops = PrintWith(3, [&](Date, Date) { return &marks; }, &asked).ops;
+    const auto ops = PrintWith(
+                         3, [&](Date, Date) { return &marks; }, &asked)
+                         .ops;
     // Layout 3: two months on the page, July and August 2026.
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].first, GridFirstDate(2026, 7));

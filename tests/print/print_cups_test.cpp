@@ -1,8 +1,8 @@
 // The real print path: QPrinter onto queues of a private CUPS daemon, one colour and one
 // black-and-white, each writing its jobs to a file in the test's own folder.
-#include "print_fakes.h"
 #include "print/print_device.h"
 #include "print/print_job.h"
+#include "print_fakes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -98,24 +98,27 @@ public:
         QDir d(t);
         for (const char* sub : {"spool/tmp", "cache", "state", "log", "out", "bin"})
             d.mkpath(sub);
-        QFile::setPermissions(t, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                     | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                     | QFileDevice::ExeOther);
+        QFile::setPermissions(t,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                  | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                  | QFileDevice::ExeOther);
         // The system's filters, with everything else of the daemon's own.
         for (const char* sub : {"filter", "daemon", "cgi-bin", "monitor", "notifier", "driver", "backend"})
             if (QFileInfo::exists(QStringLiteral("/usr/lib/cups/") + sub))
                 QFile::link(QStringLiteral("/usr/lib/cups/") + sub, t + "/bin/" + sub);
         socket_ = t + "/cups.sock";
-        const QString conf = QStringLiteral(
-            "Listen %1\nLogLevel info\nWebInterface No\nBrowsing Off\nDefaultAuthType None\n"
-            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-            "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n")
-                                 .arg(socket_);
-        const QString files = QStringLiteral(
-            "ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/spool/tmp\nCacheDir %1/cache\nStateDir %1/state\n"
-            "ServerBin %1/bin\nDataDir /usr/share/cups\nAccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
-            "PageLog %1/log/page_log\nFileDevice Yes\nSandboxing Relaxed\nSystemGroup root\n")
-                                  .arg(t);
+        const QString conf
+            = QStringLiteral(
+                  "Listen %1\nLogLevel info\nWebInterface No\nBrowsing Off\nDefaultAuthType None\n"
+                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                  "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n")
+                  .arg(socket_);
+        const QString files
+            = QStringLiteral(
+                  "ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/spool/tmp\nCacheDir %1/cache\nStateDir %1/state\n"
+                  "ServerBin %1/bin\nDataDir /usr/share/cups\nAccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
+                  "PageLog %1/log/page_log\nFileDevice Yes\nSandboxing Relaxed\nSystemGroup root\n")
+                  .arg(t);
         if (!WriteFile(t + "/cupsd.conf", conf) || !WriteFile(t + "/cups-files.conf", files)
             || !WriteFile(t + "/colour.ppd", Ppd("Wendeldag Test Colour", true))
             || !WriteFile(t + "/mono.ppd", Ppd("Wendeldag Test Mono", false)))
@@ -135,9 +138,10 @@ public:
         qputenv("CUPS_SERVER", socket_.toLocal8Bit());
         for (auto [queue, ppd] : {std::pair{"wdcolour", "colour.ppd"}, std::pair{"wdmono", "mono.ppd"}}) {
             int status = 0;
-            const QString out = RunTool(lpadmin_, {"-h", socket_, "-p", queue, "-E", "-v",
-                                               QStringLiteral("file://%1/out/%2.pdf").arg(t, queue), "-P", t + "/" + ppd},
-                                    &status);
+            const QString out = RunTool(lpadmin_,
+                                        {"-h", socket_, "-p", queue, "-E", "-v",
+                                         QStringLiteral("file://%1/out/%2.pdf").arg(t, queue), "-P", t + "/" + ppd},
+                                        &status);
             if (status != 0)
                 return Fail("lpadmin failed: " + out.left(400));
         }

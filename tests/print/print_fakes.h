@@ -1,8 +1,8 @@
 #pragma once
 // A printer and a window for the print job, both recording what the job does with them.
-#include "sheet/recording_canvas.h"
-#include "print/print_job.h"
 #include "draw/qt_canvas.h"
+#include "print/print_job.h"
+#include "sheet/recording_canvas.h"
 
 #include <QString>
 #include <QStringList>
@@ -86,8 +86,8 @@ class FakeHost final : public PrintHost {
 public:
     AppState state;
     int dialogResult = mrYes;
-    int layout = 1;          // what the dialog leaves in SheetMode
-    DisplayChoice choice;    // what the dialog's controls say
+    int layout = 1;       // what the dialog leaves in SheetMode
+    DisplayChoice choice; // what the dialog's controls say
     bool answerYes = true;
     QStringList log;
     QString caption = QStringLiteral("Wendeldag");

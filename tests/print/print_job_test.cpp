@@ -1,6 +1,6 @@
 // The print job with a recording printer and window.
-#include "print_fakes.h"
 #include "print/print_job.h"
+#include "print_fakes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -143,11 +143,12 @@ TEST_F(JobFixture, ColourWarningOnlyForFullRosterOnTwoColours)
     host.layout = 1;
     Run();
     EXPECT_EQ(host.warningCaption, "geen kleurenprinter");
-    EXPECT_EQ(host.warningText, "Met de geselecteerde printer :Kantoor LaserJet\n"
-                                "is het niet mogelijk om kleuren af te drukken, \n"
-                                "in plaats hiervan wordt de kleur in 2 letters\n"
-                                "boven elke ploegkleur afgedrukt.\n"
-                                "Wilt u doorgaan met afdrukken?");
+    EXPECT_EQ(host.warningText,
+              "Met de geselecteerde printer :Kantoor LaserJet\n"
+              "is het niet mogelijk om kleuren af te drukken, \n"
+              "in plaats hiervan wordt de kleur in 2 letters\n"
+              "boven elke ploegkleur afgedrukt.\n"
+              "Wilt u doorgaan met afdrukken?");
     ASSERT_EQ(rec.sheets.size(), 1u);
     EXPECT_TRUE(rec.sheets[0].mono);
     ExpectRestored(2015, 6);

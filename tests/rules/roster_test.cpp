@@ -78,7 +78,8 @@ TEST(Roster, WholeRangeAdvancesOneRowADay)
         if (prev >= 0) {
             const year_month_day ymd{d};
             const bool skip = ymd.month() == March && ymd.day() == day{1} && !ymd.year().is_leap();
-            ASSERT_EQ(row, (prev + (skip ? 2 : 1)) % 15) << int(ymd.year()) << "-" << unsigned(ymd.month()) << "-" << unsigned(ymd.day());
+            ASSERT_EQ(row, (prev + (skip ? 2 : 1)) % 15)
+                << int(ymd.year()) << "-" << unsigned(ymd.month()) << "-" << unsigned(ymd.day());
         }
         prev = row;
         ++checked;
@@ -94,18 +95,12 @@ TEST(Roster, KnownDates)
         DayRoster want;
     };
     const Case cases[] = {
-        {2000, 1, 1, {clGreen, clRed, clBlue}},
-        {1999, 2, 26, {clRed, clBlue, clGreen}},
-        {1999, 2, 27, {clRed, clWhite, clYellow}},
-        {1999, 2, 28, {clRed, clWhite, clYellow}},
-        {1999, 3, 1, {clBlue, clGreen, clYellow}},
-        {1998, 2, 27, {clGreen, clRed, clBlue}},
-        {2000, 2, 27, {clWhite, clYellow, clRed}},
-        {2000, 2, 29, {clGreen, clYellow, clBlue}},
-        {2000, 3, 1, {clGreen, clRed, clBlue}},
-        {1999, 12, 31, {clGreen, clYellow, clBlue}},
-        {1, 1, 1, {clRed, clWhite, clGreen}},
-        {9999, 12, 31, {clGreen, clYellow, clBlue}},
+        {2000, 1, 1, {clGreen, clRed, clBlue}},      {1999, 2, 26, {clRed, clBlue, clGreen}},
+        {1999, 2, 27, {clRed, clWhite, clYellow}},   {1999, 2, 28, {clRed, clWhite, clYellow}},
+        {1999, 3, 1, {clBlue, clGreen, clYellow}},   {1998, 2, 27, {clGreen, clRed, clBlue}},
+        {2000, 2, 27, {clWhite, clYellow, clRed}},   {2000, 2, 29, {clGreen, clYellow, clBlue}},
+        {2000, 3, 1, {clGreen, clRed, clBlue}},      {1999, 12, 31, {clGreen, clYellow, clBlue}},
+        {1, 1, 1, {clRed, clWhite, clGreen}},        {9999, 12, 31, {clGreen, clYellow, clBlue}},
         {2010, 10, 31, {clYellow, clBlue, clGreen}}, // index 44
     };
     for (const Case& c : cases) {

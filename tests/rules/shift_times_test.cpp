@@ -8,7 +8,10 @@ using namespace std::chrono;
 
 namespace {
 
-minutes At(int h, int m = 0) { return hours{h} + minutes{m}; }
+minutes At(int h, int m = 0)
+{
+    return hours{h} + minutes{m};
+}
 
 } // namespace
 

@@ -110,8 +110,8 @@ TEST_F(SheetTest, CellPositionsOnHalves)
     const DayRoster r20 = RosterForDate(MakeDate(2000, 1, 20));
     std::vector<Op> bars;
     for (const Op& op : canvas.ops)
-        if ((op.kind == OpKind::FillRect || op.kind == OpKind::Rectangle) && op.rect.Top == 185 && op.rect.Left >= 345 &&
-            op.rect.Left < 390)
+        if ((op.kind == OpKind::FillRect || op.kind == OpKind::Rectangle) && op.rect.Top == 185 && op.rect.Left >= 345
+            && op.rect.Left < 390)
             bars.push_back(op);
     ASSERT_EQ(bars.size(), 3u);
     EXPECT_EQ(bars[0].rect, (Rect{352, 185, 360, 210}));
@@ -146,7 +146,8 @@ TEST_F(SheetTest, CellFrameAndPositionsAtAnOddSize)
     EXPECT_EQ(sheet.TodayFrame, (Rect{484, 290, 561, 342}));
     bool bar = false;
     for (const Op& op : canvas.ops)
-        bar = bar || (op.rect == Rect{581, 296, 593, 336} && (op.kind == OpKind::FillRect || op.kind == OpKind::Rectangle));
+        bar = bar
+            || (op.rect == Rect{581, 296, 593, 336} && (op.kind == OpKind::FillRect || op.kind == OpKind::Rectangle));
     EXPECT_TRUE(bar);
 
     // Weekday letters at x = Round(2 UnitX) = 8, baseline S + Round((18 i + 2) UnitY).
@@ -207,7 +208,7 @@ TEST_F(SheetTest, FooterWithCaptionCreditAndSeparator)
     const auto boxes = canvas.Of(OpKind::TextRect);
     ASSERT_EQ(boxes.size(), 7u);
     EXPECT_EQ(boxes[0].rect, (Rect{7 + 472, 11 + 315, 7 + 550, 11 + 340})); // Round(472.5) = 472
-    EXPECT_EQ(boxes[0].x, 7 + 548 - 15);                                     // Round(547.5) = 548
+    EXPECT_EQ(boxes[0].x, 7 + 548 - 15);                                    // Round(547.5) = 548
     EXPECT_EQ(boxes[0].brush.Color, clGray);
     EXPECT_EQ(boxes[6].text, "2000");
     EXPECT_EQ(boxes[6].x, 7 + 8);
@@ -288,9 +289,11 @@ TEST_F(SheetTest, FullRotaBarsOutlineOnlyWhite)
     for (const Op& f : fills)
         EXPECT_NE(f.brush.Color, clWhite);
     // Row 0, column 0: bars from X(39) to X(50), from Round(2 UnitY) down by S device units.
-    EXPECT_EQ(std::min_element(fills.begin(), fills.end(), [](const Op& a, const Op& b) {
-                  return std::tie(a.rect.Top, a.rect.Left) < std::tie(b.rect.Top, b.rect.Left);
-              })->rect.Top,
+    EXPECT_EQ(std::min_element(fills.begin(), fills.end(),
+                               [](const Op& a, const Op& b) {
+                                   return std::tie(a.rect.Top, a.rect.Left) < std::tie(b.rect.Top, b.rect.Left);
+                               })
+                  ->rect.Top,
               8);
     // February 2015's first two columns are January and its last column ends on the 28th.
     int silver = 0, black = 0;

@@ -144,8 +144,11 @@ TEST(Figures, DiaryCases)
     {
         StatsInput check;
         check.team = clRed;
-        for (auto [d, s] : {std::pair{worked, std::optional<std::size_t>{0}}, {free, std::nullopt},
-                            {night, 2}, {spring, std::nullopt}, {autumn, std::nullopt}}) {
+        for (auto [d, s] : {std::pair{worked, std::optional<std::size_t>{0}},
+                            {free, std::nullopt},
+                            {night, 2},
+                            {spring, std::nullopt},
+                            {autumn, std::nullopt}}) {
             check.from = check.to = d;
             ASSERT_EQ(DayList(check)[0].rotaShift, s) << "rota of the fixture changed";
         }
@@ -153,6 +156,7 @@ TEST(Figures, DiaryCases)
     using K = DiaryKind;
     using S = DiaryShift;
     constexpr auto R = ShiftSource::Rota, W = ShiftSource::Swap, X = ShiftSource::Extra;
+    // clang-format off
     const DiaryCase cases[] = {
         {"no entry on a worked day", {}, worked, {{0, R, 8h, false}}, false, false, 0s, 0s},
         {"leave on a worked day", {Entry(worked, K::Leave)}, worked, {}, true, false, 8h, 0s},
@@ -174,6 +178,7 @@ TEST(Figures, DiaryCases)
         {"an extra shift without a letter is not counted", {Entry(free, K::ExtraShift, {}, 8.0)}, free, {}, false, false, 0s, 0s},
         {"a note changes nothing", {Entry(worked, K::Note, {}, 3.0)}, worked, {{0, R, 8h, false}}, false, false, 0s, 0s},
     };
+    // clang-format on
     for (const DiaryCase& c : cases) {
         SCOPED_TRACE(c.name);
         StatsInput in;
@@ -218,8 +223,8 @@ TEST(Figures, EntriesOutsideThePeriodDoNotCount)
 
 TEST(Figures, PublicHolidaysAreTheLabelledDaysBesidesSummerTime)
 {
-    EXPECT_TRUE(IsPublicHoliday(MakeDate(2024, 3, 31)));  // "Begin zomertijd/ Pasen"
-    EXPECT_TRUE(IsPublicHoliday(MakeDate(2024, 4, 1)));   // Pasen
+    EXPECT_TRUE(IsPublicHoliday(MakeDate(2024, 3, 31))); // "Begin zomertijd/ Pasen"
+    EXPECT_TRUE(IsPublicHoliday(MakeDate(2024, 4, 1)));  // Pasen
     EXPECT_TRUE(IsPublicHoliday(MakeDate(2024, 12, 26)));
     EXPECT_FALSE(IsPublicHoliday(MakeDate(2024, 10, 27))); // Einde zomertijd
     EXPECT_FALSE(IsPublicHoliday(MakeDate(2025, 3, 30)));  // Begin zomertijd

@@ -13,7 +13,7 @@ namespace wd::test {
 struct OracleDay {
     int year;
     unsigned month;
-    int weekday;                    // 1 = Sunday .. 7 = Saturday
+    int weekday; // 1 = Sunday .. 7 = Saturday
     std::string label;
     std::array<std::string, 3> teams; // morning, afternoon, night
 };
@@ -33,7 +33,10 @@ inline std::vector<OracleDay> ReadDays(int y)
             ADD_FAILURE() << "bad line " << lines[i].constData();
             continue;
         }
-        days.push_back({f[0].left(4).toInt(), unsigned(f[0].mid(5, 2).toInt()), f[1].toInt(), f[3].toStdString(),
+        days.push_back({f[0].left(4).toInt(),
+                        unsigned(f[0].mid(5, 2).toInt()),
+                        f[1].toInt(),
+                        f[3].toStdString(),
                         {f[4].toStdString(), f[5].toStdString(), f[6].toStdString()}});
     }
     return days;
@@ -53,7 +56,8 @@ inline PeriodFigures OracleFigures(const std::vector<OracleDay>& days, std::stri
         const OracleDay& d = days[i];
         const std::string next = i + 1 < days.size() ? days[i + 1].label : std::string();
         bool holiday = false;
-        for (const char* h : {"Pasen", "Hemelvaart", "Pinksteren", "Kerstmis", "Nieuwjaar", "Koninginnedag", "Koningsdag"})
+        for (const char* h :
+             {"Pasen", "Hemelvaart", "Pinksteren", "Kerstmis", "Nieuwjaar", "Koninginnedag", "Koningsdag"})
             holiday = holiday || d.label.find(h) != std::string::npos;
         for (int s = 0; s < 3; ++s) {
             if (d.teams[std::size_t(s)] != team)

@@ -49,9 +49,10 @@ TEST(CliStats, CsvOfWholeYearsAgreesWithTheDayList)
             EXPECT_TRUE(r.err.isEmpty());
             QList<QByteArray> lines = r.out.split('\n');
             ASSERT_EQ(lines.size(), 15); // header, 12 months, total, and the empty rest after the last LF
-            EXPECT_EQ(lines[0], "maand,diensten_o,diensten_m,diensten_n,diensten,uren_o,uren_m,uren_n,uren,"
-                                "zaterdag_diensten,zaterdag_uren,zondag_diensten,zondag_uren,feestdag_diensten,"
-                                "feestdag_uren,verlof_dagen,verlof_uren,ziek_dagen,ziek_uren");
+            EXPECT_EQ(lines[0],
+                      "maand,diensten_o,diensten_m,diensten_n,diensten,uren_o,uren_m,uren_n,uren,"
+                      "zaterdag_diensten,zaterdag_uren,zondag_diensten,zondag_uren,feestdag_diensten,"
+                      "feestdag_uren,verlof_dagen,verlof_uren,ziek_dagen,ziek_uren");
             EXPECT_TRUE(lines[14].isEmpty());
             for (int m = 0; m < 12; ++m) {
                 const QList<QByteArray> f = lines[m + 1].split(',');
@@ -86,8 +87,8 @@ TEST(CliStats, TheSwitchNightsInTheTable)
     EXPECT_TRUE(lines[10].startsWith("----"));
     EXPECT_TRUE(lines[11].startsWith("Totaal"));
 
-    const CliResult wall = RunCli({"stats", "--team", "geel", "--from", "2024-03-01", "--to", "2024-10-31",
-                                   "--timezone", "floating"});
+    const CliResult wall
+        = RunCli({"stats", "--team", "geel", "--from", "2024-03-01", "--to", "2024-10-31", "--timezone", "floating"});
     ASSERT_EQ(wall.status, 0) << wall.err.constData();
     const QList<QByteArray> w = wall.out.split('\n');
     EXPECT_EQ(w[2].simplified().split(' ')[8].toInt(), cells(2)[4].toInt() * 8);

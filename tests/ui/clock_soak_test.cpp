@@ -40,10 +40,10 @@ protected:
     // UTC, so the test's days do not depend on the machine's time zone.
     QDateTime now{QDate(2026, 12, 27), QTime(12, 0), Qt::UTC};
     Date expectedLast{};
-    bool away = false;       // the user looks at another month
+    bool away = false; // the user looks at another month
     YearMonth awayMonth{};
     long ticks = 0;
-    int dateMoves = 0;       // ticks that found a later date
+    int dateMoves = 0; // ticks that found a later date
     int userRefreshes = 0;
     int faults = 0;
     std::string firstFault;

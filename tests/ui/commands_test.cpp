@@ -174,7 +174,8 @@ TEST_F(Menus, NavigatorWindowAndButtons)
         EXPECT_EQ(b.button->cursor().shape(), Qt::PointingHandCursor);
     }
     // The tooltip delay: short while the navigator is active.
-    const auto delay = [&] { return nav->UpBtn()->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, nav->UpBtn()); };
+    const auto delay
+        = [&] { return nav->UpBtn()->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, nav->UpBtn()); };
     EXPECT_EQ(delay(), 500);
     nav->FormActivate();
     EXPECT_EQ(delay(), 100);

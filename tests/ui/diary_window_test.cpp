@@ -1,9 +1,9 @@
 // The diary in the main window: no file, no change; marks, tooltip, day window, keyboard.
-#include "window_fixture.h"
 #include "draw/qt_canvas.h"
 #include "logic/day_details.h"
 #include "ui/day_window.h"
 #include "ui/diary_view.h"
+#include "window_fixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -38,7 +38,8 @@ protected:
         QWidget* v = scherm->sheetView();
         for (int y = 0; y < v->height(); y += 3)
             for (int x = 0; x < v->width(); x += 3)
-                if (const auto hit = DayCellAt(x, y, v->width(), v->height(), Year(), Month()); hit && hit->date == date)
+                if (const auto hit = DayCellAt(x, y, v->width(), v->height(), Year(), Month());
+                    hit && hit->date == date)
                     return QPoint((hit->area.Left + hit->area.Right) / 2, (hit->area.Top + hit->area.Bottom) / 2);
         return {};
     }
@@ -93,7 +94,10 @@ TEST_F(DiaryWindowTest, DoubleClickDayWindowAddEntryAndMark)
     w->teamBox()->setCurrentIndex(w->teamBox()->findText("groen"));
     emit w->teamBox()->activated(w->teamBox()->currentIndex());
     const DayRoster r = RosterForDate(day);
-    const char* own = r.Morning == clGreen ? "O (ochtend)" : r.Afternoon == clGreen ? "M (middag)" : r.Night == clGreen ? "N (nacht)" : "vrij";
+    const char* own = r.Morning == clGreen ? "O (ochtend)"
+        : r.Afternoon == clGreen           ? "M (middag)"
+        : r.Night == clGreen               ? "N (nacht)"
+                                           : "vrij";
     EXPECT_TRUE(w->ownShiftLabel()->text().contains(own)) << w->ownShiftLabel()->text().toStdString();
 
     const std::string hostile = "<b>vet</b> '; DROP TABLE entry; -- \"x\"\ttab";

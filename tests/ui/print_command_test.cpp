@@ -1,8 +1,8 @@
 // The print command from the main window: dialog, PDF printer, restored window, deferred midnight.
-#include "window_fixture.h"
+#include "print/print_job.h"
 #include "ui/afdr.h"
 #include "ui/kal.h"
-#include "print/print_job.h"
+#include "window_fixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -125,9 +125,10 @@ TEST_F(PrintCommandTest, FileThatCannotBeWrittenGivesTheErrorBoxAndKeepsTheOldFi
         PrintLayout(7);
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].caption, "Fout");
-        EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("De afdruk kon niet naar printer %1 worden gestuurd.\n"
-                                                        "(het bestand %1 kan niet worden geschreven: %2)")
-                                             .arg(target, QString::fromUtf8(c.reason)));
+        EXPECT_EQ(dialogs.shown[0].text,
+                  QStringLiteral("De afdruk kon niet naar printer %1 worden gestuurd.\n"
+                                 "(het bestand %1 kan niet worden geschreven: %2)")
+                      .arg(target, QString::fromUtf8(c.reason)));
         EXPECT_EQ(QDir(c.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
         if (QFileInfo::exists(target)) {
             QFile f(target);

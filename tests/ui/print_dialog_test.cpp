@@ -1,6 +1,6 @@
 // The print dialog: choice texts, controls, print mode and modal results.
-#include "ui/afdr.h"
 #include "print/print_job.h"
+#include "ui/afdr.h"
 
 #include <QApplication>
 #include <QPrintDialog>

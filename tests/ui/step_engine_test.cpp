@@ -278,7 +278,6 @@ TEST_F(Keys, EscapeDuringAPrintJobDoesNothing)
     state.PrintJobInProgress = false;
 }
 
-
 TEST_F(Keys, WheelTowardsTheUserIsTheNextMonthAndEveryNotchOneStep)
 {
     SetView(2024, 12);

@@ -4,10 +4,10 @@
 // Every test is skipped, visibly, where no X server with a window manager can start.
 #include "fake_dialogs.h"
 #include "logic/app_state.h"
-#include "ui/time_source.h"
-#include "ui/kal.h"
 #include "logic/kal_logic.h"
+#include "ui/kal.h"
 #include "ui/nav.h"
+#include "ui/time_source.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,12 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
-#include <thread>
-#include <vector>
 #include <csignal>
+#include <memory>
 #include <sys/prctl.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace wd::test {
 namespace {
@@ -40,7 +40,8 @@ public:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (xvfb.isEmpty() || openbox.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        if (xvfb.isEmpty() || openbox.isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
             why_ = "Xvfb, openbox or xdotool is not installed";
             return false;
         }
@@ -49,15 +50,16 @@ public:
         for (QProcess* p : {&server_, &wm_})
             p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         for (int n = 70 + getpid() % 100; n < 400; ++n) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
+                || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
                 continue;
             display_ = QStringLiteral(":%1").arg(n);
-            server_.start(xvfb, {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            server_.start(xvfb,
+                          {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
             server_.waitForStarted();
-            if (WaitFor([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }) ||
-                server_.state() != QProcess::Running)
+            if (WaitFor([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); })
+                || server_.state() != QProcess::Running)
                 break;
         }
         if (server_.state() != QProcess::Running) {
@@ -93,8 +95,7 @@ public:
     const std::string& why() const { return why_; }
 
 private:
-    template <typename F>
-    static bool WaitFor(F ready)
+    template <typename F> static bool WaitFor(F ready)
     {
         for (int i = 0; i < 100; ++i) {
             if (ready())
@@ -138,8 +139,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         // Each event reaches the filter once per receiver; the window is the one that counts.
-        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && o->isWidgetType() &&
-            static_cast<QWidget*>(o)->isWindow()) {
+        if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && o->isWidgetType()
+            && static_cast<QWidget*>(o)->isWindow()) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == key_ && e->type() == QEvent::KeyPress && presses++ == 0)
                 press_ = qint64(k->timestamp());
@@ -205,9 +206,8 @@ TEST_F(RealWindow, HoldingAKeyStepsAtTheEnginesPaceIdleAndBusy)
         std::vector<std::pair<qint64, int>> steps;
         QElapsedTimer since;
         since.start();
-        const auto c = QObject::connect(&nav->engine(), &StepEngine::stepped, [&] {
-            steps.emplace_back(since.elapsed(), nav->RepeatCount());
-        });
+        const auto c = QObject::connect(&nav->engine(), &StepEngine::stepped,
+                                        [&] { steps.emplace_back(since.elapsed(), nav->RepeatCount()); });
         Drive(QStringLiteral("xdotool keydown Up && sleep 2 && xdotool keyup Up"));
         QTest::qWait(200);
         QObject::disconnect(c);
@@ -297,8 +297,8 @@ TEST_F(RealWindow, EdgeAndCornerDragsEndInProportion)
         scherm->setGeometry(QRect(QPoint(60, 60), QSize(600, 465)));
         QTest::qWait(600);
         const QRect before = scherm->frameGeometry();
-        const QPoint grip = d.corner ? QPoint(before.right(), before.bottom() - 1)
-                                     : QPoint(before.center().x(), before.bottom() - 1);
+        const QPoint grip
+            = d.corner ? QPoint(before.right(), before.bottom() - 1) : QPoint(before.center().x(), before.bottom() - 1);
         const QPoint to = grip + QPoint(d.dx, d.dy);
         Drive(QStringLiteral("xdotool mousemove %1 %2 mousedown 1 && sleep 0.1 && "
                              "xdotool mousemove %3 %4 && sleep 0.1 && xdotool mousemove %5 %6 && sleep 0.6 && "

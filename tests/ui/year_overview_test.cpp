@@ -172,7 +172,8 @@ TEST(YearChartPixels, BarsAreSharpAndInProportion)
                 prev = s;
                 ++counts[std::size_t(m)][std::size_t(s)];
             }
-            tallest = std::max(tallest, counts[std::size_t(m)][0] + counts[std::size_t(m)][1] + counts[std::size_t(m)][2]);
+            tallest
+                = std::max(tallest, counts[std::size_t(m)][0] + counts[std::size_t(m)][1] + counts[std::size_t(m)][2]);
         }
         // The pixels follow the hours: each block within a pixel of hours * (tallest / most hours).
         double most = 0;

@@ -28,8 +28,8 @@ local_seconds QtLocal(const QTimeZone& tz, sys_seconds t)
     const QDateTime dt = QDateTime::fromSecsSinceEpoch(t.time_since_epoch().count(), tz);
     const QDate d = dt.date();
     const QTime time = dt.time();
-    return local_days{year{d.year()} / unsigned(d.month()) / unsigned(d.day())} + hours{time.hour()} +
-           minutes{time.minute()} + seconds{time.second()};
+    return local_days{year{d.year()} / unsigned(d.month()) / unsigned(d.day())} + hours{time.hour()}
+    + minutes{time.minute()} + seconds{time.second()};
 }
 
 // Walks UTC moments in steps: the offset agrees with Qt, and every wall-clock time Qt shows maps
@@ -40,7 +40,8 @@ void CheckAgainstQt(const ZoneFacts& zone, sys_seconds from, sys_seconds to, sec
     const QTimeZone tz(QByteArray::fromStdString(zone.name));
     std::map<local_seconds, sys_seconds> first;
     for (sys_seconds u = from; u < to; u += step) {
-        ASSERT_EQ(OffsetAt(zone, u).count(), tz.offsetFromUtc(QDateTime::fromSecsSinceEpoch(u.time_since_epoch().count(), Qt::UTC)))
+        ASSERT_EQ(OffsetAt(zone, u).count(),
+                  tz.offsetFromUtc(QDateTime::fromSecsSinceEpoch(u.time_since_epoch().count(), Qt::UTC)))
             << zone.name << " at " << u.time_since_epoch().count();
         first.try_emplace(QtLocal(tz, u), u);
     }
@@ -59,11 +60,11 @@ void CheckAgainstQt(const ZoneFacts& zone, sys_seconds from, sys_seconds to, sec
 TEST(SystemZone, AgreesWithQtAroundEveryTransitionAndInBetween)
 {
     const std::tuple<const char*, int, int> zones[] = {
-        {"Europe/Amsterdam", 1900, 2040}, // local mean time, war years, summer time since 1977
+        {"Europe/Amsterdam", 1900, 2040},    // local mean time, war years, summer time since 1977
         {"Australia/Lord_Howe", 1990, 2030}, // half an hour of summer time
-        {"Pacific/Apia", 2009, 2013},     // skipped 30 December 2011 entirely
-        {"America/Sao_Paulo", 2015, 2022}, // summer time ended in 2019
-        {"Asia/Kathmandu", 1980, 1990},   // +05:45
+        {"Pacific/Apia", 2009, 2013},        // skipped 30 December 2011 entirely
+        {"America/Sao_Paulo", 2015, 2022},   // summer time ended in 2019
+        {"Asia/Kathmandu", 1980, 1990},      // +05:45
         {"UTC", 2000, 2001},
     };
     for (const auto& [name, first, last] : zones) {
@@ -115,7 +116,8 @@ TEST(SystemZone, EveryYearHasOneShortAndOneLongNight)
             seconds total{0};
             const local_days begin{year{y} / 1 / 1}, end{year{y + 1} / 1 / 1};
             for (local_days d = begin; d < end; d += days{1}) {
-                total += RealLength(*zone, d + hours{6}, d + hours{14}) + RealLength(*zone, d + hours{14}, d + hours{22});
+                total
+                    += RealLength(*zone, d + hours{6}, d + hours{14}) + RealLength(*zone, d + hours{14}, d + hours{22});
                 const seconds night = RealLength(*zone, d + hours{22}, d + days{1} + hours{6});
                 total += night;
                 ++nights[night];
