@@ -275,6 +275,21 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
             w->grab().save(QStringLiteral("%1/jaaroverzicht-mijn-%2.png").arg(shots).arg(size.width()));
         }
 
+    // Its page names whose figures it shows.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("mijn.pdf"));
+    QString why;
+    ASSERT_TRUE(w->PrintPage(printer, &why)) << why.toStdString();
+    if (const QString shots = qEnvironmentVariable("WD_SCREENSHOTS"); !shots.isEmpty()) {
+        QFile::copy(dir.filePath("mijn.pdf"), shots + "/jaaroverzicht-mijn.pdf");
+        day->grab().save(shots + "/dagvenster.png");
+    }
+    QProcess toText;
+    toText.start("pdftotext", {"-layout", dir.filePath("mijn.pdf"), "-"});
+    ASSERT_TRUE(toText.waitForFinished(30000));
+    EXPECT_TRUE(toText.readAllStandardOutput().contains("Jaaroverzicht 2024, mijn diensten (ploeg groen)"));
+
     // The choice: a team, then the own shifts again.
     const int yellow = w->Keuze->findText("ploeg geel");
     w->Keuze->setCurrentIndex(yellow);
