@@ -273,7 +273,8 @@ TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* par
     connect(JaarVooruit, &QToolButton::clicked, this, [this] { StepYear(1); });
     connect(AfdrukBtn, &QPushButton::clicked, this, &TJaarOverzicht::PrintClick);
     resize(720, 560);
-    Recompute();
+    // No figures yet: whoever opens the window names the team and year, and counting a year
+    // only to replace it was a third of the time to the first paint.
 }
 
 TJaarOverzicht::~TJaarOverzicht() = default;
@@ -306,8 +307,8 @@ void TJaarOverzicht::SetDiary(diary::DiaryStore* store)
 {
     diary_ = store;
     UpdateChoice();
-    if (isVisible())
-        Recompute(); // a hidden window counts when it is shown
+    if (computed_)
+        Recompute(); // else the figures are counted when the window is opened
 }
 
 void TJaarOverzicht::DiaryChanged()
@@ -318,7 +319,7 @@ void TJaarOverzicht::DiaryChanged()
 
 void TJaarOverzicht::SetMine(bool mine)
 {
-    if (mine == mine_)
+    if (mine == mine_ && computed_)
         return;
     mine_ = mine;
     UpdateChoice();
@@ -327,7 +328,7 @@ void TJaarOverzicht::SetMine(bool mine)
 
 void TJaarOverzicht::SetTeam(Colour team)
 {
-    if (team == team_ && !mine_)
+    if (team == team_ && !mine_ && computed_)
         return;
     team_ = team;
     mine_ = false;
@@ -353,7 +354,7 @@ void TJaarOverzicht::UpdateChoice()
 void TJaarOverzicht::SetYear(int year)
 {
     year = std::clamp(year, 1, 9999);
-    if (year == year_)
+    if (year == year_ && computed_)
         return;
     year_ = year;
     Recompute();
@@ -388,6 +389,7 @@ void TJaarOverzicht::Recompute()
         diaryStamp_ = diary_->ChangeStamp();
     figures_ = ComputeFigures(in);
     table_ = MakeFiguresTable(figures_, TableStyle::Dutch);
+    computed_ = true;
 
     Keuze->setCurrentIndex(
         Keuze->findData(mine_ ? QVariant::fromValue(kMineItem) : QVariant::fromValue(quint32(team_))));

@@ -112,6 +112,7 @@ private:
     diary::DiaryStore* diary_ = nullptr;
     std::uint64_t diaryStamp_ = 0; // the diary's change stamp the figures were made with
     bool mine_ = false;
+    bool computed_ = false; // figures_ and the table hold team_'s year_
     Colour team_ = clRed;
     int year_ = 2000;
     PeriodFigures figures_;
