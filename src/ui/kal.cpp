@@ -274,7 +274,7 @@ void TScherm::CreateMenus()
         a->setShortcutContext(Qt::WidgetShortcut);
 }
 
-void TScherm::miJaaroverzichtClick()
+TJaarOverzicht* TScherm::MakeYearOverview()
 {
     if (!overview_) {
         QPrinter* printer = printDialog_ ? &printDialog_->Printer() : nullptr;
@@ -283,10 +283,29 @@ void TScherm::miJaaroverzichtClick()
             printer = ownPrinter_.get();
         }
         overview_ = new TJaarOverzicht(dialogs_, *printer, this);
+        overview_->SetDiary(diaryStore_);
     }
+    return overview_;
+}
+
+void TScherm::miJaaroverzichtClick()
+{
     // The team the filter shows; with all colours the first team of the menu.
     const DisplayChoice d = displayChoice();
-    overview_->ShowFor(d.OneTeam ? d.ChosenTeam : Teams[0].colour, state_.view.ViewYear);
+    MakeYearOverview()->ShowFor(d.OneTeam ? d.ChosenTeam : Teams[0].colour, state_.view.ViewYear);
+}
+
+void TScherm::OpenMyYearOverview(int year)
+{
+    const DisplayChoice d = displayChoice();
+    MakeYearOverview()->ShowMine(d.OneTeam ? d.ChosenTeam : Teams[0].colour, year);
+}
+
+void TScherm::setDiaryStore(diary::DiaryStore* store)
+{
+    diaryStore_ = store;
+    if (overview_)
+        overview_->SetDiary(store);
 }
 
 DisplayChoice TScherm::displayChoice() const

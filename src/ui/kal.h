@@ -30,6 +30,9 @@ namespace wd {
 class TBladerTool;
 class TPrnDlg;
 class TJaarOverzicht;
+namespace diary {
+class DiaryStore;
+}
 
 class TScherm : public QMainWindow {
     Q_OBJECT
@@ -47,6 +50,11 @@ public:
     void setNavigator(TBladerTool* navigator);
     TBladerTool* navigator() const { return navigator_; }
     void setPrintDialog(TPrnDlg* dialog) { printDialog_ = dialog; }
+    // The worker's diary for the year overview (null: none); the diary part sets it.
+    void setDiaryStore(diary::DiaryStore* store);
+    TJaarOverzicht* yearOverview() const { return overview_; }
+    // The year overview of the worker's own shifts (the filter's team while the diary names none).
+    void OpenMyYearOverview(int year);
     TPrnDlg* printDialog() const { return printDialog_; }
 
     // The team filter of the "Beeld" menu as the sheet reads it on screen.
@@ -154,7 +162,9 @@ private:
     Dialogs& dialogs_;
     TBladerTool* navigator_ = nullptr;
     TPrnDlg* printDialog_ = nullptr;
-    TJaarOverzicht* overview_ = nullptr;   // made when first asked for
+    TJaarOverzicht* overview_ = nullptr; // made when first asked for
+    diary::DiaryStore* diaryStore_ = nullptr;
+    TJaarOverzicht* MakeYearOverview();
     std::unique_ptr<QPrinter> ownPrinter_; // without a print dialog (tests)
 
     QWidget* sheetView_ = nullptr;
