@@ -219,11 +219,17 @@ void TScherm::CreateMenus()
     };
     miAlleKleuren = filterItem(QStringLiteral("Alle kleuren"), 0);
     miBeeld->addSeparator();
-    miRood = filterItem(QStringLiteral("rood"), clRed);
-    miWit = filterItem(QStringLiteral("wit"), clWhite);
-    miGeel = filterItem(QStringLiteral("geel"), clYellow);
-    miGroen = filterItem(QStringLiteral("groen"), clGreen);
-    miBlauw = filterItem(QStringLiteral("blauw"), clBlue);
+    const QStringList teamCaptions = TeamCaptions();
+    for (std::size_t i = 0; i < Teams.size(); ++i)
+        miTeams[i] = filterItem(teamCaptions[qsizetype(i)], Teams[i].colour);
+    const auto itemOf = [this](Colour team) {
+        return miTeams[std::size_t(std::ranges::find(Teams, team, &Team::colour) - Teams.begin())];
+    };
+    miRood = itemOf(clRed);
+    miWit = itemOf(clWhite);
+    miGeel = itemOf(clYellow);
+    miGroen = itemOf(clGreen);
+    miBlauw = itemOf(clBlue);
     miAlleKleuren->setChecked(true);
     connect(filterGroup, &QActionGroup::triggered, this, &TScherm::miKleurClick);
 
@@ -307,7 +313,7 @@ DisplayChoice TScherm::displayChoice() const
     DisplayChoice d;
     d.Printing = state_.PrintJobInProgress;
     d.OneTeam = !miAlleKleuren->isChecked();
-    for (QAction* a : {miRood, miBlauw, miGeel, miGroen, miWit})
+    for (QAction* a : miTeams)
         if (a->isChecked())
             d.ChosenTeam = Colour(a->data().value<quint32>());
     return d;
@@ -398,7 +404,7 @@ void TScherm::SchermPaint(QPaintEvent* event)
     const Rect& frame = state_.sheet.TodayFrame;
     if (frameDrawn_ && frame.Right > frame.Left && frame.Bottom > frame.Top) {
         QtCanvas canvas(painter);
-        canvas.pen.Color = state_.sheet.BlinkOn ? clBlue : clWhite;
+        canvas.pen.Colour = state_.sheet.BlinkOn ? clBlue : clWhite;
         canvas.pen.Width = framePenWidth_;
         canvas.brush.Style = BrushStyle::Clear;
         canvas.Rectangle(frame);

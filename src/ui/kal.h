@@ -3,6 +3,7 @@
 // move it, the clock that blinks today's frame and follows the date.
 #include "dialogs.h"
 #include "logic/app_state.h"
+#include "rules/roster.h"
 #include "time_source.h"
 
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QRect>
 #include <QSet>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -104,6 +106,7 @@ public:
     QMenu* miBeeld = nullptr;
     QActionGroup* filterGroup = nullptr;
     QAction* miAlleKleuren = nullptr;
+    std::array<QAction*, Teams.size()> miTeams{}; // in the order of Teams
     QAction* miRood = nullptr;
     QAction* miWit = nullptr;
     QAction* miGeel = nullptr;

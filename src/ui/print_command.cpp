@@ -55,7 +55,7 @@ public:
         f.Italic = q.italic();
         f.Underline = q.underline();
         f.StrikeOut = q.strikeOut();
-        f.Color = clBlack;
+        f.Colour = clBlack;
         return f;
     }
     Date Today() override { return window_.time.Today(); }
