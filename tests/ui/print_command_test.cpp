@@ -90,10 +90,12 @@ TEST_F(PrintCommandTest, TheTeamChosenByNameIsTheTeamPrinted)
         ASSERT_TRUE(text.waitForFinished(60000));
         const QString printed = QString::fromUtf8(text.readAllStandardOutput());
         EXPECT_TRUE(printed.contains("Rooster voor " + name)) << printed.toStdString();
-        for (const Team& other : Teams)
-            if (other.name != team.name)
+        for (const Team& other : Teams) {
+            if (other.name != team.name) {
                 EXPECT_FALSE(printed.contains("Rooster voor "
                                               + QString::fromUtf8(other.name.data(), qsizetype(other.name.size()))));
+            }
+        }
     }
 }
 
