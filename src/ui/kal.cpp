@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
@@ -33,7 +32,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -65,40 +63,6 @@ constexpr int kSettleDelay = 300;
 // How long the start waits for the window manager to say how wide its frame will be.
 constexpr std::chrono::milliseconds kFrameAnswerWait{300};
 
-// The client area: it only shows the image the main window keeps.
-class SheetView final : public QWidget {
-public:
-    explicit SheetView(TScherm& scherm) : QWidget(&scherm), scherm_(scherm)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setFocusPolicy(Qt::NoFocus);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        setPalette(pal);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override { scherm_.SchermPaint(event); }
-    void resizeEvent(QResizeEvent*) override { scherm_.FormResize(); }
-    void wheelEvent(QWheelEvent* event) override
-    {
-        // Handled here once; passing it on would step a second time in the main window.
-        scherm_.HandleWheel(event);
-        event->accept();
-    }
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::ToolTip) {
-            scherm_.SheetToolTip(static_cast<QHelpEvent*>(event));
-            return true;
-        }
-        return QWidget::event(event);
-    }
-
-private:
-    TScherm& scherm_;
-};
-
 enum class Check { No, Yes };
 
 // A menu item wired to its handler where it is made.
@@ -125,7 +89,7 @@ TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, 
     setWindowIcon(QIcon(QStringLiteral(":/wendeldag/icons/wendeldag.png")));
     Logo.load(QStringLiteral(":/wendeldag/logo.png"));
 
-    sheetView_ = new SheetView(*this);
+    sheetView_ = new SheetView(*this, this);
     setCentralWidget(sheetView_);
     CreateMenus();
     // The menus keep the system's font, not the sheet's. Setting each property to its own value
@@ -311,7 +275,7 @@ void TScherm::Refresh()
         return;
     // The clamp holds even when nothing can be painted, so a step never starts out of range.
     ClampView(state_.view);
-    cacheDirty_ = true;
+    sheetView_->Invalidate();
     if (!SheetCanShow())
         return;
     RenderSheet();
@@ -320,23 +284,7 @@ void TScherm::Refresh()
 
 void TScherm::RenderSheet()
 {
-    const QSize size = sheetView_->size();
-    if (size.isEmpty())
-        return;
-    const qreal dpr = sheetView_->devicePixelRatioF();
-    const QSize pixels(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)));
-    if (cache_.size() != pixels || cache_.devicePixelRatioF() != dpr) {
-        cache_ = QImage(pixels, QImage::Format_RGB32);
-        cache_.setDevicePixelRatio(dpr);
-        // A 96 dpi surface, as the sheet's font sizes assume.
-        const int dotsPerMetre = int(std::lround(96 / 0.0254));
-        cache_.setDotsPerMeterX(dotsPerMetre);
-        cache_.setDotsPerMeterY(dotsPerMetre);
-    }
-    cache_.fill(Qt::white);
-    {
-        QPainter painter(&cache_);
-        QtCanvas canvas(painter);
+    sheetView_->Render([this](QtCanvas& canvas, QPainter& painter, QSize size) {
         const QFont f = font();
         canvas.font.Name = f.family().toStdString();
         canvas.font.Size = f.pointSize();
@@ -348,15 +296,11 @@ void TScherm::RenderSheet()
         SheetContext ctx{state_.sheet, state_.view, display, state_.texts, time_.Today()};
         ctx.marks = DiaryMarksOfView(state_);
         const auto logo = DrawMonthSheet(canvas, size.width(), size.height(), ctx);
-        framePenWidth_ = canvas.pen.Width;
         if (logo && !Logo.isNull()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
             painter.drawImage(QRect(logo->Left, logo->Top, logo->Width, logo->Height), Logo);
         }
-    }
-    cacheDirty_ = false;
-    frameDrawn_ = false; // the new sheet has no frame until the next tick
-    ++renderCount_;
+    });
 }
 
 void TScherm::SchermPaint(QPaintEvent* event)
@@ -367,24 +311,11 @@ void TScherm::SchermPaint(QPaintEvent* event)
         const ViewState before = state_.view;
         ClampView(state_.view);
         if (state_.view.ViewYear != before.ViewYear || state_.view.ViewMonth != before.ViewMonth)
-            cacheDirty_ = true;
-        if (cacheDirty_)
+            sheetView_->Invalidate();
+        if (sheetView_->Dirty())
             RenderSheet();
     }
-    QPainter painter(sheetView_);
-    if (cache_.isNull())
-        painter.fillRect(event->rect(), Qt::white);
-    else
-        painter.drawImage(QPoint(0, 0), cache_);
-    const Rect& frame = state_.sheet.TodayFrame;
-    if (frameDrawn_ && frame.Right > frame.Left && frame.Bottom > frame.Top) {
-        QtCanvas canvas(painter);
-        canvas.pen.Color = state_.sheet.BlinkOn ? clBlue : clWhite;
-        canvas.pen.Width = framePenWidth_;
-        canvas.brush.Style = BrushStyle::Clear;
-        canvas.Rectangle(frame);
-    }
-    lastPaintRect_ = event->rect();
+    sheetView_->Paint(event, state_.sheet.TodayFrame, state_.sheet.BlinkOn);
 }
 
 void TScherm::SheetToolTip(QHelpEvent* event)
@@ -408,7 +339,7 @@ void TScherm::SheetToolTip(QHelpEvent* event)
 void TScherm::FormResize()
 {
     // Every position on the sheet scales with the client size.
-    cacheDirty_ = true;
+    sheetView_->Invalidate();
     sheetView_->update();
 }
 
@@ -420,12 +351,10 @@ void TScherm::ClockTimer()
         return;
     if (CurrentMonthShown()) {
         state_.sheet.BlinkOn = !state_.sheet.BlinkOn;
-        frameDrawn_ = true;
+        sheetView_->ShowFrame();
         const Rect& f = state_.sheet.TodayFrame;
-        if (f.Right > f.Left && f.Bottom > f.Top && SheetCanShow() && !cacheDirty_) {
-            const int m = framePenWidth_ + 1;
-            sheetView_->repaint(QRect(QPoint(f.Left, f.Top), QPoint(f.Right, f.Bottom)).adjusted(-m, -m, m, m));
-        }
+        if (f.Right > f.Left && f.Bottom > f.Top && SheetCanShow() && !sheetView_->Dirty())
+            sheetView_->RepaintFrame(f);
     }
     // A new date (midnight, or the clock moved forward) shows today's month. During a print
     // job LastDate stays, so the move comes with the first tick after the job.

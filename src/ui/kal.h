@@ -3,6 +3,7 @@
 // move it, the clock that blinks today's frame and follows the date.
 #include "dialogs.h"
 #include "logic/app_state.h"
+#include "sheet_view.h"
 #include "time_source.h"
 
 #include <QImage>
@@ -29,7 +30,7 @@ class TBladerTool;
 class TPrnDlg;
 class TJaarOverzicht;
 
-class TScherm : public QMainWindow {
+class TScherm : public QMainWindow, private SheetViewHost {
     Q_OBJECT
 public:
     // The state, the time source and the dialogs outlive the window.
@@ -106,21 +107,21 @@ public:
     QImage Logo;             // 182 x 135, stretched over the bounds the sheet gives it
 
     // What the window shows, for tests and benchmarks.
-    QWidget* sheetView() const { return sheetView_; }
-    const QImage& sheetImage() const { return cache_; }
-    int sheetRenderCount() const { return renderCount_; }
-    QRect lastPaintRect() const { return lastPaintRect_; }
+    SheetView* sheetView() const { return sheetView_; }
+    const QImage& sheetImage() const { return sheetView_->Image(); }
+    int sheetRenderCount() const { return sheetView_->RenderCount(); }
+    QRect lastPaintRect() const { return sheetView_->LastPaintRect(); }
 
     // A key event of the main window or the navigator. Only real presses and releases reach
     // the key handlers: the keyboard's own repeat is dropped, flagged or not.
     void KeyEvent(QObject* sender, QKeyEvent* event);
 
     // Called by the sheet view.
-    void SchermPaint(QPaintEvent* event);
-    void FormResize();
-    void HandleWheel(QWheelEvent* event);
+    void SchermPaint(QPaintEvent* event) override;
+    void FormResize() override;
+    void HandleWheel(QWheelEvent* event) override;
     // The day under the mouse in words: date, shifts with team names, label.
-    void SheetToolTip(QHelpEvent* event);
+    void SheetToolTip(QHelpEvent* event) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -154,13 +155,7 @@ private:
     TJaarOverzicht* overview_ = nullptr;   // made when first asked for
     std::unique_ptr<QPrinter> ownPrinter_; // without a print dialog (tests)
 
-    QWidget* sheetView_ = nullptr;
-    QImage cache_; // the rendered sheet the paint event copies
-    bool cacheDirty_ = true;
-    int framePenWidth_ = 1;   // the pen the last sheet left, for today's frame
-    bool frameDrawn_ = false; // the clock has drawn today's frame since the last sheet
-    int renderCount_ = 0;
-    QRect lastPaintRect_;
+    SheetView* sheetView_ = nullptr;
     bool firstShow_ = true;
 
     // Keys pressed and not yet released: a press of one of them is the keyboard's repeat.
