@@ -87,7 +87,7 @@ TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, 
     // The sheet keeps the face and style of the window's font and sets its own sizes.
     setFont(QFont(QString::fromStdString(WindowFont().Name), WindowFont().Size, QFont::Bold));
     setWindowIcon(QIcon(QStringLiteral(":/wendeldag/icons/wendeldag.png")));
-    Logo.load(QStringLiteral(":/wendeldag/logo.png"));
+    Logo_.load(QStringLiteral(":/wendeldag/logo.png"));
 
     sheetView_ = new SheetView(*this, this);
     setCentralWidget(sheetView_);
@@ -108,9 +108,9 @@ TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, 
             KeyboardLeft();
     });
 
-    Clock = new QTimer(this);
-    Clock->setInterval(kClockInterval);
-    connect(Clock, &QTimer::timeout, this, &TScherm::ClockTimer);
+    Clock_ = new QTimer(this);
+    Clock_->setInterval(kClockInterval);
+    connect(Clock_, &QTimer::timeout, this, &TScherm::ClockTimer);
 
     settleTimer_ = new QTimer(this);
     settleTimer_->setSingleShot(true);
@@ -118,7 +118,7 @@ TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, 
     connect(settleTimer_, &QTimer::timeout, this, &TScherm::KeepProportionAfterResize);
 
     FormCreate();
-    Clock->start();
+    Clock_->start();
 
     // The minimum is on the outer size: ask the window manager now how wide the frame of
     // the window will be, before it is shown.
@@ -147,9 +147,9 @@ void TScherm::setNavigator(TBladerTool* navigator)
     connect(navigator, &TBladerTool::keyEvent, this, &TScherm::KeyEvent, Qt::DirectConnection);
     connect(navigator, &TBladerTool::closed, this, [this] {
         // Both "Bladeren" items lose their check mark, the main menu's first.
-        miBladeren->setChecked(false);
-        if (miNav)
-            miNav->setChecked(false);
+        miBladeren_->setChecked(false);
+        if (miNav_)
+            miNav_->setChecked(false);
     });
 }
 
@@ -171,64 +171,66 @@ void TScherm::FormCreate()
 void TScherm::CreateMenus()
 {
     // The team filter: one submenu, shown in both menus; its captions carry no accelerators.
-    miBeeld = new QMenu(QStringLiteral("B&eeld"), this);
-    filterGroup = new QActionGroup(this);
-    filterGroup->setExclusive(true);
+    miBeeld_ = new QMenu(QStringLiteral("B&eeld"), this);
+    filterGroup_ = new QActionGroup(this);
+    filterGroup_->setExclusive(true);
     auto filterItem = [this](const QString& caption, Colour team) {
-        QAction* a = miBeeld->addAction(caption);
+        QAction* a = miBeeld_->addAction(caption);
         a->setCheckable(true);
         a->setData(QVariant::fromValue(quint32(team)));
-        filterGroup->addAction(a);
+        filterGroup_->addAction(a);
         return a;
     };
-    miAlleKleuren = filterItem(QStringLiteral("Alle kleuren"), 0);
-    miBeeld->addSeparator();
-    miRood = filterItem(QStringLiteral("rood"), clRed);
-    miWit = filterItem(QStringLiteral("wit"), clWhite);
-    miGeel = filterItem(QStringLiteral("geel"), clYellow);
-    miGroen = filterItem(QStringLiteral("groen"), clGreen);
-    miBlauw = filterItem(QStringLiteral("blauw"), clBlue);
-    miAlleKleuren->setChecked(true);
-    connect(filterGroup, &QActionGroup::triggered, this, &TScherm::miKleurClick);
+    miAlleKleuren_ = filterItem(QStringLiteral("Alle kleuren"), 0);
+    miBeeld_->addSeparator();
+    miRood_ = filterItem(QStringLiteral("rood"), clRed);
+    miWit_ = filterItem(QStringLiteral("wit"), clWhite);
+    miGeel_ = filterItem(QStringLiteral("geel"), clYellow);
+    miGroen_ = filterItem(QStringLiteral("groen"), clGreen);
+    miBlauw_ = filterItem(QStringLiteral("blauw"), clBlue);
+    miAlleKleuren_->setChecked(true);
+    connect(filterGroup_, &QActionGroup::triggered, this, &TScherm::miKleurClick);
 
     // Main menu.
-    miBestandTop = menuBar()->addMenu(QStringLiteral("&Bestand"));
-    miAfsluiten = AddAction(miBestandTop, QStringLiteral("&Afsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4), this,
-                            &TScherm::AfsluitenClick);
-    miPrint = AddAction(miBestandTop, QStringLiteral("A&fdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P), this,
-                        &TScherm::miAfdrukkenClick);
-    miBeeldTop = menuBar()->addMenu(QStringLiteral("B&eeld"));
-    miBladeren = AddAction(miBeeldTop, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B), this,
-                           &TScherm::miNavClick, Check::Yes);
-    miOnTop = AddAction(miBeeldTop, QStringLiteral("&Altijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A), this,
-                        &TScherm::AlwaysOnTop, Check::Yes);
-    miBeeldTop->addMenu(miBeeld);
-    miBeeldTop->addSeparator();
-    miJaaroverzicht = AddAction(miBeeldTop, QStringLiteral("&Jaaroverzicht"), {}, this, &TScherm::miJaaroverzichtClick);
-    miHelpTop = menuBar()->addMenu(QStringLiteral("&Help"));
-    miInhoud = AddAction(miHelpTop, QStringLiteral("&Inhoud"), QKeySequence(Qt::Key_F1), this, &TScherm::miHelp1Click);
-    miHelpTop->addSeparator();
-    miOver = AddAction(miHelpTop, QStringLiteral("&Over"), {}, this, &TScherm::miInfoClick);
+    miBestandTop_ = menuBar()->addMenu(QStringLiteral("&Bestand"));
+    miAfsluiten_ = AddAction(miBestandTop_, QStringLiteral("&Afsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4), this,
+                             &TScherm::AfsluitenClick);
+    miPrint_ = AddAction(miBestandTop_, QStringLiteral("A&fdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P), this,
+                         &TScherm::miAfdrukkenClick);
+    miBeeldTop_ = menuBar()->addMenu(QStringLiteral("B&eeld"));
+    miBladeren_ = AddAction(miBeeldTop_, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B), this,
+                            &TScherm::miNavClick, Check::Yes);
+    miOnTop_ = AddAction(miBeeldTop_, QStringLiteral("&Altijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A), this,
+                         &TScherm::AlwaysOnTop, Check::Yes);
+    miBeeldTop_->addMenu(miBeeld_);
+    miBeeldTop_->addSeparator();
+    miJaaroverzicht_
+        = AddAction(miBeeldTop_, QStringLiteral("&Jaaroverzicht"), {}, this, &TScherm::miJaaroverzichtClick);
+    miHelpTop_ = menuBar()->addMenu(QStringLiteral("&Help"));
+    miInhoud_
+        = AddAction(miHelpTop_, QStringLiteral("&Inhoud"), QKeySequence(Qt::Key_F1), this, &TScherm::miHelp1Click);
+    miHelpTop_->addSeparator();
+    miOver_ = AddAction(miHelpTop_, QStringLiteral("&Over"), {}, this, &TScherm::miInfoClick);
 
     // Popup menu. Its shortcuts are shown, but only the main menu's act on the window, so
     // that one key never matches two actions.
-    PopupMenu = new QMenu(this);
-    miAfdrukken = AddAction(PopupMenu, QStringLiteral("&Afdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P), this,
-                            &TScherm::miAfdrukkenClick);
-    miAltijd = AddAction(PopupMenu, QStringLiteral("A&ltijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A), this,
-                         &TScherm::AlwaysOnTop, Check::Yes);
-    miNav = AddAction(PopupMenu, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B), this,
-                      &TScherm::miNavClick, Check::Yes);
-    PopupMenu->addSeparator();
-    PopupMenu->addMenu(miBeeld);
-    miJaar = AddAction(PopupMenu, QStringLiteral("&Ga naar jaar?"), {}, this, &TScherm::KeuzeJClick);
-    PopupMenu->addSeparator();
-    miAfsluiten1 = AddAction(PopupMenu, QStringLiteral("A&fsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4), this,
-                             &TScherm::AfsluitenClick);
-    PopupMenu->addSeparator();
-    miHelp1 = AddAction(PopupMenu, QStringLiteral("&Help"), QKeySequence(Qt::Key_F1), this, &TScherm::miHelp1Click);
-    miInfo = AddAction(PopupMenu, QStringLiteral("&Info"), {}, this, &TScherm::miInfoClick);
-    for (QAction* a : PopupMenu->actions())
+    PopupMenu_ = new QMenu(this);
+    miAfdrukken_ = AddAction(PopupMenu_, QStringLiteral("&Afdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P), this,
+                             &TScherm::miAfdrukkenClick);
+    miAltijd_ = AddAction(PopupMenu_, QStringLiteral("A&ltijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A), this,
+                          &TScherm::AlwaysOnTop, Check::Yes);
+    miNav_ = AddAction(PopupMenu_, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B), this,
+                       &TScherm::miNavClick, Check::Yes);
+    PopupMenu_->addSeparator();
+    PopupMenu_->addMenu(miBeeld_);
+    miJaar_ = AddAction(PopupMenu_, QStringLiteral("&Ga naar jaar?"), {}, this, &TScherm::KeuzeJClick);
+    PopupMenu_->addSeparator();
+    miAfsluiten1_ = AddAction(PopupMenu_, QStringLiteral("A&fsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4), this,
+                              &TScherm::AfsluitenClick);
+    PopupMenu_->addSeparator();
+    miHelp1_ = AddAction(PopupMenu_, QStringLiteral("&Help"), QKeySequence(Qt::Key_F1), this, &TScherm::miHelp1Click);
+    miInfo_ = AddAction(PopupMenu_, QStringLiteral("&Info"), {}, this, &TScherm::miInfoClick);
+    for (QAction* a : PopupMenu_->actions())
         a->setShortcutContext(Qt::WidgetShortcut);
 }
 
@@ -251,8 +253,8 @@ DisplayChoice TScherm::displayChoice() const
 {
     DisplayChoice d;
     d.Printing = state_.PrintJobInProgress;
-    d.OneTeam = !miAlleKleuren->isChecked();
-    for (QAction* a : {miRood, miBlauw, miGeel, miGroen, miWit})
+    d.OneTeam = !miAlleKleuren_->isChecked();
+    for (QAction* a : {miRood_, miBlauw_, miGeel_, miGroen_, miWit_})
         if (a->isChecked())
             d.ChosenTeam = Colour(a->data().value<quint32>());
     return d;
@@ -296,9 +298,9 @@ void TScherm::RenderSheet()
         SheetContext ctx{state_.sheet, state_.view, display, state_.texts, time_.Today()};
         ctx.marks = DiaryMarksOfView(state_);
         const auto logo = DrawMonthSheet(canvas, size.width(), size.height(), ctx);
-        if (logo && !Logo.isNull()) {
+        if (logo && !Logo_.isNull()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter.drawImage(QRect(logo->Left, logo->Top, logo->Width, logo->Height), Logo);
+            painter.drawImage(QRect(logo->Left, logo->Top, logo->Width, logo->Height), Logo_);
         }
     });
 }
@@ -405,7 +407,7 @@ void TScherm::FormKeyDown(QObject* sender, std::uint16_t& key, Qt::KeyboardModif
         if (navigator_ && !navigator_->Timer1()->isActive())
             navigator_->StartTimer();
         break;
-    case vk::Apps: PopupMenu->popup(QCursor::pos()); break;
+    case vk::Apps: PopupMenu_->popup(QCursor::pos()); break;
     default: break;
     }
 }
@@ -494,7 +496,7 @@ void TScherm::wheelEvent(QWheelEvent* event)
 void TScherm::contextMenuEvent(QContextMenuEvent* event)
 {
     const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : QCursor::pos();
-    PopupMenu->popup(at);
+    PopupMenu_->popup(at);
     event->accept();
 }
 
@@ -507,8 +509,8 @@ void TScherm::miKleurClick(QAction* sender)
 
 void TScherm::AlwaysOnTop(bool checked)
 {
-    miAltijd->setChecked(checked);
-    miOnTop->setChecked(checked);
+    miAltijd_->setChecked(checked);
+    miOnTop_->setChecked(checked);
     // Change the stacking only: recreating the window would move and hide it.
     Qt::WindowFlags flags = windowFlags();
     flags.setFlag(Qt::WindowStaysOnTopHint, checked);
@@ -519,8 +521,8 @@ void TScherm::AlwaysOnTop(bool checked)
 
 void TScherm::miNavClick(bool checked)
 {
-    miNav->setChecked(checked);
-    miBladeren->setChecked(checked);
+    miNav_->setChecked(checked);
+    miBladeren_->setChecked(checked);
     if (!navigator_)
         return;
     if (checked) {

@@ -72,39 +72,34 @@ public:
     void miAfdrukkenClick();
     void miJaaroverzichtClick();
 
-    // Components, named as in the menus they make up.
-    QMenu* PopupMenu = nullptr;
-    QMenu* miBestandTop = nullptr;
-    QAction* miAfsluiten = nullptr;
-    QAction* miPrint = nullptr;
-    QMenu* miBeeldTop = nullptr;
-    QAction* miBladeren = nullptr;
-    QAction* miOnTop = nullptr;
-    QAction* miJaaroverzicht = nullptr; // after the filter submenu: an addition of this program
-    QMenu* miHelpTop = nullptr;
-    QAction* miInhoud = nullptr;
-    QAction* miOver = nullptr;
-
-    QAction* miAfdrukken = nullptr;
-    QAction* miAltijd = nullptr;
-    QAction* miNav = nullptr;
-    QAction* miJaar = nullptr;
-    QAction* miAfsluiten1 = nullptr;
-    QAction* miHelp1 = nullptr;
-    QAction* miInfo = nullptr;
-
+    // Components, named as in the menus they make up: read-only access for the start-up, the
+    // tests and the benchmarks; the window alone creates and wires them.
+    QMenu* PopupMenu() const { return PopupMenu_; }
+    QMenu* miBestandTop() const { return miBestandTop_; }
+    QMenu* miBeeldTop() const { return miBeeldTop_; }
+    QAction* miBladeren() const { return miBladeren_; }
+    QAction* miOnTop() const { return miOnTop_; }
+    QAction* miJaaroverzicht() const { return miJaaroverzicht_; }
+    QMenu* miHelpTop() const { return miHelpTop_; }
+    QAction* miInhoud() const { return miInhoud_; }
+    QAction* miOver() const { return miOver_; }
+    QAction* miAltijd() const { return miAltijd_; }
+    QAction* miNav() const { return miNav_; }
+    QAction* miJaar() const { return miJaar_; }
+    QAction* miHelp1() const { return miHelp1_; }
+    QAction* miInfo() const { return miInfo_; }
     // The team filter, shown in both menus.
-    QMenu* miBeeld = nullptr;
-    QActionGroup* filterGroup = nullptr;
-    QAction* miAlleKleuren = nullptr;
-    QAction* miRood = nullptr;
-    QAction* miWit = nullptr;
-    QAction* miGeel = nullptr;
-    QAction* miGroen = nullptr;
-    QAction* miBlauw = nullptr;
+    QMenu* miBeeld() const { return miBeeld_; }
+    QActionGroup* filterGroup() const { return filterGroup_; }
+    QAction* miAlleKleuren() const { return miAlleKleuren_; }
+    QAction* miRood() const { return miRood_; }
+    QAction* miWit() const { return miWit_; }
+    QAction* miGeel() const { return miGeel_; }
+    QAction* miGroen() const { return miGroen_; }
+    QAction* miBlauw() const { return miBlauw_; }
 
-    QTimer* Clock = nullptr; // 700 ms, runs from creation
-    QImage Logo;             // 182 x 135, stretched over the bounds the sheet gives it
+    QTimer* Clock() const { return Clock_; } // 700 ms, runs from creation
+    const QImage& Logo() const { return Logo_; }
 
     // What the window shows, for tests and benchmarks.
     SheetView* sheetView() const { return sheetView_; }
@@ -156,6 +151,38 @@ private:
     std::unique_ptr<QPrinter> ownPrinter_; // without a print dialog (tests)
 
     SheetView* sheetView_ = nullptr;
+
+    QMenu* PopupMenu_ = nullptr;
+    QMenu* miBestandTop_ = nullptr;
+    QAction* miAfsluiten_ = nullptr;
+    QAction* miPrint_ = nullptr;
+    QMenu* miBeeldTop_ = nullptr;
+    QAction* miBladeren_ = nullptr;
+    QAction* miOnTop_ = nullptr;
+    QAction* miJaaroverzicht_ = nullptr; // after the filter submenu: an addition of this program
+    QMenu* miHelpTop_ = nullptr;
+    QAction* miInhoud_ = nullptr;
+    QAction* miOver_ = nullptr;
+
+    QAction* miAfdrukken_ = nullptr;
+    QAction* miAltijd_ = nullptr;
+    QAction* miNav_ = nullptr;
+    QAction* miJaar_ = nullptr;
+    QAction* miAfsluiten1_ = nullptr;
+    QAction* miHelp1_ = nullptr;
+    QAction* miInfo_ = nullptr;
+
+    QMenu* miBeeld_ = nullptr;
+    QActionGroup* filterGroup_ = nullptr;
+    QAction* miAlleKleuren_ = nullptr;
+    QAction* miRood_ = nullptr;
+    QAction* miWit_ = nullptr;
+    QAction* miGeel_ = nullptr;
+    QAction* miGroen_ = nullptr;
+    QAction* miBlauw_ = nullptr;
+
+    QTimer* Clock_ = nullptr; // 700 ms, runs from creation
+    QImage Logo_;             // 182 x 135, stretched over the bounds the sheet gives it
     bool firstShow_ = true;
 
     // Keys pressed and not yet released: a press of one of them is the keyboard's repeat.

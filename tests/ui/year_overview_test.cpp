@@ -23,7 +23,7 @@ using Overview = WindowTest;
 
 TJaarOverzicht* OpenFromMenu(TScherm& scherm)
 {
-    scherm.miJaaroverzicht->trigger();
+    scherm.miJaaroverzicht()->trigger();
     auto* w = scherm.findChild<TJaarOverzicht*>();
     EXPECT_TRUE(w && w->isVisible());
     return w;
@@ -64,7 +64,7 @@ std::vector<QStringList> WindowRows(const TJaarOverzicht& w)
 TEST_F(Overview, OpensForTheFilterTeamAndShowsTheCliTable)
 {
     SetView(2024, 5);
-    scherm->miGeel->trigger();
+    scherm->miGeel()->trigger();
     TJaarOverzicht* w = OpenFromMenu(*scherm);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Team(), clYellow);
@@ -88,7 +88,7 @@ TEST_F(Overview, OpensForTheFilterTeamAndShowsTheCliTable)
 
     // With all colours the first team of the menu.
     w->close();
-    scherm->miAlleKleuren->trigger();
+    scherm->miAlleKleuren()->trigger();
     EXPECT_EQ(OpenFromMenu(*scherm)->Team(), clRed);
 }
 
@@ -191,7 +191,7 @@ TEST(YearChartPixels, BarsAreSharpAndInProportion)
 TEST_F(Overview, PrintsOnePageWithChartAndTable)
 {
     SetView(2024, 1);
-    scherm->miGeel->trigger();
+    scherm->miGeel()->trigger();
     TJaarOverzicht* w = OpenFromMenu(*scherm);
     ASSERT_TRUE(w);
     QTemporaryDir dir;
