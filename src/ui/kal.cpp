@@ -156,9 +156,7 @@ void TScherm::setNavigator(TBladerTool* navigator)
 void TScherm::FormCreate()
 {
     setWindowTitle(applicationTitle());
-    const std::chrono::year_month_day today{time_.Today()};
-    state_.view.ViewYear = std::uint16_t(int(today.year()));
-    state_.view.ViewMonth = std::uint16_t(unsigned(today.month()));
+    ShowMonthOf(state_.view, time_.Today());
     state_.view.LastDate = time_.Today();
 #ifdef Q_OS_WIN
     state_.view.FrameWidth = GetSystemMetrics(SM_CXDLGFRAME);
@@ -267,8 +265,7 @@ bool TScherm::SheetCanShow() const
 
 bool TScherm::CurrentMonthShown() const
 {
-    const std::chrono::year_month_day today{time_.Today()};
-    return state_.view.ViewYear == int(today.year()) && state_.view.ViewMonth == unsigned(today.month());
+    return ShowsMonthOf(state_.view, time_.Today());
 }
 
 void TScherm::Refresh()
@@ -287,11 +284,7 @@ void TScherm::Refresh()
 void TScherm::RenderSheet()
 {
     sheetView_->Render([this](QtCanvas& canvas, QPainter& painter, QSize size) {
-        const QFont f = font();
-        canvas.font.Name = f.family().toStdString();
-        canvas.font.Size = f.pointSize();
-        canvas.font.Bold = f.bold();
-        canvas.font.Italic = f.italic();
+        canvas.font = ToFont(font(), canvas.font.PixelsPerInch);
         state_.sheet.OriginX = 0;
         state_.sheet.OriginY = 0;
         const DisplayChoice display = displayChoice();
@@ -361,9 +354,7 @@ void TScherm::ClockTimer()
     // A new date (midnight, or the clock moved forward) shows today's month. During a print
     // job LastDate stays, so the move comes with the first tick after the job.
     if (today > state_.view.LastDate) {
-        const std::chrono::year_month_day ymd{today};
-        state_.view.ViewYear = std::uint16_t(int(ymd.year()));
-        state_.view.ViewMonth = std::uint16_t(unsigned(ymd.month()));
+        ShowMonthOf(state_.view, today);
         Refresh();
         state_.view.LastDate = today;
     }
