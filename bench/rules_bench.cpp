@@ -24,7 +24,7 @@ void BM_RosterForDate(benchmark::State& s)
 }
 void BM_SpecialDayLabel(benchmark::State& s)
 {
-    OverAYear(s, [](Date d) { return SpecialDayLabel(d); });
+    OverAYear(s, [](Date d) { return SpecialDayLabel(d).text; });
 }
 void BM_WeekNumber(benchmark::State& s)
 {

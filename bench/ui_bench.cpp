@@ -11,7 +11,9 @@
 #include <QElapsedTimer>
 #include <QPrinter>
 #include <QTimer>
+#include <QWindow>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 #include <memory>
 
@@ -71,19 +73,49 @@ void BM_Step(benchmark::State& st)
     st.counters["sheet_px"] = double(w.scherm->sheetImage().width()) * w.scherm->sheetImage().height();
 }
 
+// Runs the event loop until the window is on screen, then paints it: show() alone paints nothing.
+void PaintWhenExposed(QWidget& window)
+{
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    window.repaint();
+}
+
+// Processor time of this thread: the machine is shared, and wall time counts the others too.
+double ThreadNanoseconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+}
+
 // The year overview from nothing to its first paint at its own size: figures, table and chart.
-// Compare with a month step of BM_Step.
+// Compare with a month step of BM_Step. The counters split the processor time per phase.
 void BM_OverviewFirstPaint(benchmark::State& st)
 {
     Window w(QSize(888, 600));
     w.ShowAndPaint();
     QPrinter printer;
     int year = 2000;
+    double create = 0, open = 0, paint = 0;
     for (auto _ : st) {
-        wd::TJaarOverzicht overview(w.dialogs, printer, w.scherm.get());
-        overview.ShowFor(wd::clYellow, ++year); // a year not seen before: its zone is read too
-        overview.repaint();
+        double t = ThreadNanoseconds();
+        auto* overview = new wd::TJaarOverzicht(w.dialogs, printer, w.scherm.get());
+        create += ThreadNanoseconds() - t;
+        t = ThreadNanoseconds();
+        overview->ShowFor(wd::clYellow, ++year); // a year not seen before: its zone is read too
+        open += ThreadNanoseconds() - t;
+        t = ThreadNanoseconds();
+        PaintWhenExposed(*overview);
+        paint += ThreadNanoseconds() - t;
+        st.PauseTiming();
+        delete overview;
+        st.ResumeTiming();
     }
+    const double n = double(st.iterations()) * 1e6;
+    st.counters["create_cpu_ms"] = create / n;
+    st.counters["figures_show_cpu_ms"] = open / n;
+    st.counters["first_paint_cpu_ms"] = paint / n;
 }
 
 // A year step in the open overview: new figures, table and chart, painted.
@@ -94,7 +126,7 @@ void BM_OverviewYearStep(benchmark::State& st)
     QPrinter printer;
     wd::TJaarOverzicht overview(w.dialogs, printer, w.scherm.get());
     overview.ShowFor(wd::clYellow, 2000);
-    overview.repaint();
+    PaintWhenExposed(overview);
     bool forward = true;
     for (auto _ : st) {
         overview.StepYear(forward ? 1 : -1);

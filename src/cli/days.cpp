@@ -86,7 +86,7 @@ int Days(const QStringList& args)
             out += char('0' + week / 10);
         out += char('0' + week % 10);
         out += ',';
-        out += SpecialDayLabel(d);
+        out += SpecialDayLabel(d).text;
         const DayRoster r = RosterForDate(d);
         out += ',';
         out += TeamName(r.Morning);

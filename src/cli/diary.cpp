@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "diary/diary_csv.h"
 #include "diary/diary_store.h"
+#include "diary_option.h"
 
 #include <QFile>
 #include <cstdio>
@@ -16,28 +17,6 @@ namespace {
 QString FromUtf8(const std::string& s)
 {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-void AddDiary(CommandLine& cl)
-{
-    cl.Add({QStringLiteral("diary"), QStringLiteral("BESTAND"),
-            QStringLiteral("een ander dagboekbestand dan het gewone (%1)")
-                .arg(QString::fromStdString(diary::DefaultDiaryPath().string()))});
-}
-
-std::filesystem::path DiaryPath(const CommandLine& cl)
-{
-    if (cl.IsSet(QStringLiteral("diary")))
-        return std::filesystem::path(cl.Value(QStringLiteral("diary")).toStdString());
-    return diary::DefaultDiaryPath();
-}
-
-// Says what is wrong with the file once; true when the command can go on reading.
-bool Readable(const diary::DiaryStore& store)
-{
-    if (!store.Problem().empty())
-        Warn(FromUtf8(store.Problem()));
-    return store.State() != diary::DiaryState::Unusable;
 }
 
 std::optional<int> NoOperands(const CommandLine& cl)

@@ -287,8 +287,29 @@ std::string Write(const Calendar& calendar, sys_seconds stamp)
     const std::string dtstamp = UtcDateTime(stamp);
     for (const Event& e : calendar.events) {
         const year_month_day startDay{floor<days>(e.start)};
-        if (!Representable(startDay) || e.end <= e.start)
+        if (!Representable(startDay) || (!e.allDay && e.end <= e.start))
             continue; // not an event this writer can express; callers never make one
+        if (e.allDay) {
+            Line(out, "BEGIN", "VEVENT");
+            TextLine(out, "UID", e.uid);
+            Line(out, "DTSTAMP", dtstamp);
+            std::string date;
+            AppendDate(date, startDay);
+            Line(out, "DTSTART;VALUE=DATE", date);
+            // Without DTEND a DATE event lasts that one day, as on 31 December 9999.
+            const year_month_day next{floor<days>(e.start) + days{1}};
+            if (Representable(next)) {
+                date.clear();
+                AppendDate(date, next);
+                Line(out, "DTEND;VALUE=DATE", date);
+            }
+            TextLine(out, "SUMMARY", e.summary);
+            if (!e.description.empty())
+                TextLine(out, "DESCRIPTION", e.description);
+            Line(out, "TRANSP", "TRANSPARENT");
+            Line(out, "END", "VEVENT");
+            continue;
+        }
         Line(out, "BEGIN", "VEVENT");
         TextLine(out, "UID", e.uid);
         Line(out, "DTSTAMP", dtstamp);

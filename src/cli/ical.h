@@ -21,6 +21,9 @@ struct Event {
     std::string description; // left out when empty
     LocalMinutes start;
     LocalMinutes end; // after start
+    // A whole day (a diary note): the day of start, written as a DATE without times, zone or
+    // reminder, and free time (TRANSP:TRANSPARENT); end is not used.
+    bool allDay = false;
 };
 
 struct Calendar {

@@ -49,12 +49,16 @@ public:
 
 int Print(const QStringList& args)
 {
+    QStringList layouts;
+    for (std::size_t i = 0; i < Layouts.size(); ++i)
+        layouts << QString::number(i + 1) + QLatin1Char(' ')
+                + QString::fromUtf8(Layouts[i].label.data(), qsizetype(Layouts[i].label.size()));
     CommandLine cl(QStringLiteral("print"), QStringLiteral("[opties]"),
                    QStringLiteral("Drukt het rooster af zoals het hoofdvenster dat doet, in een van de zeven "
-                                  "indelingen, als A4-PDF.\nIndelingen: 1 een maand (liggend), 2 een maand met "
-                                  "memo-ruimte, 3 twee maanden, 4 vier maanden (liggend), 5 acht maanden, 6 twaalf "
-                                  "maanden staand, 7 twaalf maanden liggend."));
-    cl.Add({QStringLiteral("layout"), QStringLiteral("N"), QStringLiteral("de indeling, 1 t/m 7; standaard 1")});
+                                  "indelingen, als A4-PDF.\nIndelingen: ")
+                       + layouts.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    cl.Add({QStringLiteral("layout"), QStringLiteral("N"),
+            QStringLiteral("de indeling, 1 t/m %1; standaard 1").arg(Layouts.size())});
     AddMonth(cl, QStringLiteral("de eerste maand"));
     AddTeam(cl, QStringLiteral("druk alleen de diensten van deze ploeg af (%1); standaard alle ploegen"));
     cl.Add({QStringLiteral("mono"),
@@ -73,7 +77,7 @@ int Print(const QStringList& args)
             QStringLiteral("print verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
 
     // Check.
-    const auto layout = TakeInteger(cl, QStringLiteral("layout"), 1, 7, 1);
+    const auto layout = TakeInteger(cl, QStringLiteral("layout"), 1, int(Layouts.size()), 1);
     if (!layout)
         return kExitBadArguments;
     const auto month = TakeMonth(cl);

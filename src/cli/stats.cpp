@@ -1,8 +1,9 @@
-// wendeldag-cli stats: a period's shifts and hours for a team, per month and in total, as a
-// table for people or CSV for spreadsheets.
+// wendeldag-cli stats: a period's shifts and hours for a team, or for the worker with the diary
+// applied, per month and in total, as a table for people or CSV for spreadsheets.
 #include "args.h"
 #include "command_line.h"
 #include "commands.h"
+#include "diary_option.h"
 #include "rules/roster.h"
 #include "rules/shift_times.h"
 #include "stats/figures.h"
@@ -24,9 +25,15 @@ int Stats(const QStringList& args)
         QStringLiteral("Telt de diensten en uren van een ploeg per maand en over de hele periode: ochtend- (O), "
                        "middag- (M) en nachtdiensten (N), de uren per soort in werkelijke tijd (de nacht waarin "
                        "de zomertijd begint duurt 7 uur, die waarin hij eindigt 9), en de diensten en uren op "
-                       "zaterdag, zondag en feestdagen. Een nachtdienst telt op de dag waarop hij begint."));
+                       "zaterdag, zondag en feestdagen. Een nachtdienst telt op de dag waarop hij begint. Met --mine "
+                       "telt het de eigen diensten: de ploeg uit het dagboek met verlof, ziekte, ruilen, extra "
+                       "diensten en opgegeven uren verwerkt."));
     cl.Add({QStringLiteral("team"), QStringLiteral("PLOEG"),
             QStringLiteral("de ploeg: %1").arg(TeamNames(QStringLiteral(" of ")))});
+    AddMine(cl,
+            QStringLiteral("de eigen diensten: de ploeg die in het dagboek bij \"Mijn ploeg\" gekozen is, met "
+                           "de notities van het dagboek verwerkt (in plaats van --team)"));
+    AddDiary(cl);
     cl.Add({QStringLiteral("year"), QStringLiteral("JJJJ"),
             QStringLiteral("het jaar, 1 t/m 9999 (in plaats van --from en --to)")});
     cl.Add({QStringLiteral("from"), QStringLiteral("VAN"), QStringLiteral("eerste datum, JJJJ-MM-DD")});
@@ -45,14 +52,14 @@ int Stats(const QStringList& args)
         return BadArguments(
             QStringLiteral("stats verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
 
+    if (!MineOrTeam(cl))
+        return kExitBadArguments;
+    const bool mine = cl.IsSet(QStringLiteral("mine"));
     const auto team = TakeTeam(cl);
     if (!team)
         return kExitBadArguments;
-    if (!*team)
-        return BadArguments(QStringLiteral("stats mist --team (zie wendeldag-cli stats --help)"));
 
     StatsInput in;
-    in.team = (*team)->colour;
     const bool byYear = cl.IsSet(QStringLiteral("year"));
     const bool byDates = cl.IsSet(QStringLiteral("from")) || cl.IsSet(QStringLiteral("to"));
     if (byYear == byDates)
@@ -103,6 +110,18 @@ int Stats(const QStringList& args)
                                                "of floating)")
                                     .arg(Quoted(zoneName)));
         in.zone = &*zone;
+    }
+
+    // Only now the diary, after every argument was found sound.
+    std::optional<MyDiary> my;
+    if (mine) {
+        my = ReadMyDiary(cl, in.from, in.to);
+        if (!my)
+            return kExitFailure;
+        in.team = my->team.colour;
+        in.diary = my->entries;
+    } else {
+        in.team = (*team)->colour;
     }
 
     const PeriodFigures figures = ComputeFigures(in);

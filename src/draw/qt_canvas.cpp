@@ -130,7 +130,7 @@ void QtCanvas::DrawText(const FontEntry& fe, int x, int baseline, const QString&
 {
     if (text.isEmpty())
         return;
-    const QColor colour = ToQColor(font.Color);
+    const QColor colour = ToQColor(font.Colour);
     const QTransform::TransformationType tx = painter_.worldTransform().type();
     if (raster_ && fe.qfont.pixelSize() >= kLargeTextPixels && tx <= QTransform::TxTranslate) {
         const bool antialiased = painter_.testRenderHint(QPainter::TextAntialiasing);
@@ -185,7 +185,7 @@ void QtCanvas::TextOut(int x, int y, std::string_view utf8)
         // GDI's opaque background: the whole text cell in the brush colour.
         const int top = baseline - fe.metrics.ascent();
         painter_.fillRect(QRect(x, top, fe.metrics.horizontalAdvance(text), fe.metrics.ascent() + fe.metrics.descent()),
-                          ToQColor(brush.Color));
+                          ToQColor(brush.Colour));
     }
     DrawText(fe, x, baseline, text);
 }
@@ -197,7 +197,7 @@ void QtCanvas::TextRect(const Rect& r, int x, int y, std::string_view utf8)
     if (box.isEmpty())
         return;
     if (brush.Style == BrushStyle::Solid)
-        painter_.fillRect(box, ToQColor(brush.Color));
+        painter_.fillRect(box, ToQColor(brush.Colour));
     painter_.save();
     painter_.setClipRect(box, Qt::IntersectClip);
     DrawText(fe, x, BaselineY(fe, y), FromUtf8(utf8));
@@ -222,10 +222,10 @@ void QtCanvas::Rectangle(const Rect& r)
     if (w <= 0 || h <= 0)
         return;
     if (brush.Style == BrushStyle::Solid)
-        painter_.fillRect(QRect(r.Left, r.Top, w, h), ToQColor(brush.Color));
+        painter_.fillRect(QRect(r.Left, r.Top, w, h), ToQColor(brush.Colour));
     // The outline lies inside the bounds, as thick as the pen.
     const int p = std::clamp(std::max(1, pen.Width), 1, std::min(w, h));
-    const QColor c = ToQColor(pen.Color);
+    const QColor c = ToQColor(pen.Colour);
     painter_.fillRect(QRect(r.Left, r.Top, w, p), c);
     painter_.fillRect(QRect(r.Left, r.Bottom - p, w, p), c);
     painter_.fillRect(QRect(r.Left, r.Top, p, h), c);
@@ -236,13 +236,13 @@ void QtCanvas::FillRect(const Rect& r)
 {
     if (r.Right <= r.Left || r.Bottom <= r.Top)
         return;
-    painter_.fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), ToQColor(brush.Color));
+    painter_.fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), ToQColor(brush.Colour));
 }
 
 void QtCanvas::Line(int x1, int y1, int x2, int y2)
 {
     const int width = std::max(1, pen.Width);
-    const QColor c = ToQColor(pen.Color);
+    const QColor c = ToQColor(pen.Colour);
     // Straight lines as filled strips: exact pixels, end point excluded, pen centred on the line.
     if (y1 == y2) {
         if (x1 == x2)

@@ -89,7 +89,7 @@ QString DayDetailsText(Date date)
     text += QStringLiteral("\nO: ") + name(roster.Morning) + QStringLiteral(", M: ") + name(roster.Afternoon)
         + QStringLiteral(", N: ") + name(roster.Night);
 
-    const std::string_view label = SpecialDayLabel(date);
+    const std::string_view label = SpecialDayLabel(date).text;
     if (!label.empty())
         text += QLatin1Char('\n') + QString::fromUtf8(label.data(), qsizetype(label.size()));
     return text;

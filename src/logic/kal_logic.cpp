@@ -190,6 +190,14 @@ QString InvalidYearText(const QString& answer)
     return answer + QStringLiteral(" is een ongeldig jaartal");
 }
 
+QStringList TeamCaptions()
+{
+    QStringList names;
+    for (const Team& t : Teams)
+        names << QString::fromUtf8(t.name.data(), qsizetype(t.name.size()));
+    return names;
+}
+
 QString HelpText()
 {
     return QStringLiteral("D.m.v. de cursortoetsen bladert\nu door de kalender.\n"

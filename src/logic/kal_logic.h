@@ -5,6 +5,7 @@
 #include "sheet/canvas.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
@@ -73,6 +74,9 @@ YearAnswer EvaluateYearAnswer(const QString& answer);
 QString InvalidYearText(const QString& answer);
 
 QString HelpText();
+
+// The team names in the order of Teams, as the filter menu and the print dialog list them.
+QStringList TeamCaptions();
 
 // The lines of the About box: ten, less the maker's lines that are empty.
 QString AboutText(const QString& version, const QString& company, const QString& legal, const QString& department,

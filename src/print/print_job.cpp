@@ -36,10 +36,11 @@ QString PrintLayoutPage(PrintHost& host, PrintDevice& printer, const SheetDrawer
     AppState& st = host.State();
     SheetState& sheet = st.sheet;
     const int layout = sheet.SheetMode;
-    if (LayoutSheetCount(layout) == 0)
+    const LayoutFacts* facts = LayoutOf(layout);
+    if (!facts)
         return {}; // no layout matches: nothing to print
 
-    const PageOrientation orientation = LayoutOrientation(layout);
+    const PageOrientation orientation = facts->orientation;
     if (!printer.SetOrientation(orientation))
         return WithReason(QStringLiteral("De printer %1 kan niet %2 afdrukken.")
                               .arg(printer.PrinterName(), OrientationWord(orientation)),
@@ -52,12 +53,10 @@ QString PrintLayoutPage(PrintHost& host, PrintDevice& printer, const SheetDrawer
 
     sheet.OriginX = page.Sheets.front().OriginX;
     sheet.OriginY = page.Sheets.front().OriginY;
-    if (layout == 1)
-        sheet.CreditLine = true;
-    if (layout == 2) {
+    if (facts->memo)
         sheet.SheetMode = MemoSheetMode;
+    if (facts->credit)
         sheet.CreditLine = true;
-    }
 
     if (!printer.BeginDoc())
         return WithReason(QStringLiteral("Het afdrukken op printer %1 kon niet beginnen.").arg(printer.PrinterName()),
@@ -74,13 +73,14 @@ QString PrintLayoutPage(PrintHost& host, PrintDevice& printer, const SheetDrawer
             sheet.CreditLine = true;
         ctx.marks = DiaryMarksOfView(st);
         draw(printer.PageCanvas(), page.SheetWidth, page.SheetHeight, ctx);
-        if (layout >= 3)
+        // Each further sheet shows the month after the one before.
+        if (facts->Sheets() > 1)
             AdvanceMonth(st.view);
     }
 
     const bool ended = printer.EndDoc();
     st.PrintJobInProgress = false;
-    if (layout == 2)
+    if (facts->memo)
         sheet.SheetMode = 0;
     if (!ended)
         return WithReason(
@@ -101,9 +101,10 @@ QString ColourWarningText(const QString& printerName)
 
 bool LayoutFitsCalendar(int layout, int year, unsigned month)
 {
-    const int count = LayoutSheetCount(layout);
-    if (count == 0)
+    const LayoutFacts* facts = LayoutOf(layout);
+    if (!facts)
         return true;
+    const int count = facts->Sheets();
     // Months counted from year 0; the last drawable month is November 9999.
     const long last = long(year) * 12 + long(month) - 1 + (count - 1);
     return last <= 9999L * 12 + 10;

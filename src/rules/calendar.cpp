@@ -67,43 +67,44 @@ constexpr std::string_view kQueensDay = "Koninginnedag";
 constexpr std::string_view kKingsDay = "Koningsdag";
 } // namespace
 
-std::string_view SpecialDayLabel(Date date)
+SpecialDay SpecialDayLabel(Date date)
 {
     const year_month_day ymd{date};
     const int year = int(ymd.year());
     const unsigned month = unsigned(ymd.month());
     const unsigned day = unsigned(ymd.day());
     const int wd = WeekdayNumber(date);
-    std::string_view label;
+    SpecialDay label;
+    const auto holiday = [&](std::string_view text) { label = SpecialDay{text, true}; };
 
     // Summer time starts and ends on the last Sunday of its month: a week later is another month.
     const unsigned endMonth = year <= 1995 ? 9 : 10;
     if (wd == 1 && (month == 3 || month == endMonth) && !IsValidDate(year, month, day + 7))
-        label = month == 3 ? kBeginSummer : kEndSummer;
+        label = SpecialDay{month == 3 ? kBeginSummer : kEndSummer, false};
 
     if (year >= 1582 && year <= 2199) {
         const Date e = EasterSunday(year);
         if (date == e || date == e + days{1})
-            label = label.empty() ? kEaster : kBeginSummerEaster; // only "Begin zomertijd" can precede it
+            holiday(label.text.empty() ? kEaster : kBeginSummerEaster); // only "Begin zomertijd" can precede it
         if (date == e + days{39})
-            label = kAscension;
+            holiday(kAscension);
         if (date == e + days{49} || date == e + days{50})
-            label = kWhitsun;
+            holiday(kWhitsun);
     }
 
     if ((day == 25 || day == 26) && month == 12)
-        label = kChristmas;
+        holiday(kChristmas);
     if (day == 1 && month == 1)
-        label = kNewYear;
+        holiday(kNewYear);
 
     if (month == 4) {
         if (year <= 2013) {
             if ((day == 30 && wd != 1) || (day == 29 && wd == 7))
-                label = kQueensDay;
+                holiday(kQueensDay);
         } else {
             // King's Day: 27 April, moved to the 26th when the 27th is a Sunday.
             if ((day == 27 && wd != 1) || (day == 26 && wd == 7))
-                label = kKingsDay;
+                holiday(kKingsDay);
         }
     }
     return label;

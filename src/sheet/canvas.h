@@ -28,7 +28,7 @@ enum class TextAlign {
 struct Font {
     std::string Name = "Arial";
     int Size = 8; // points
-    Colour Color = clBlack;
+    wd::Colour Colour = clBlack;
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
@@ -40,19 +40,19 @@ struct Font {
 };
 
 struct Pen {
-    Colour Color = clBlack;
+    wd::Colour Colour = clBlack;
     int Width = 1; // device pixels; 0 draws the thinnest line the device has
 };
 
 enum class BrushStyle { Solid, Clear };
 
 struct Brush {
-    Colour Color = clWhite;
+    wd::Colour Colour = clWhite;
     BrushStyle Style = BrushStyle::Solid;
     // Choosing a colour makes the brush solid, as on a GDI canvas.
-    void SetColor(Colour c)
+    void SetColour(wd::Colour c)
     {
-        Color = c;
+        Colour = c;
         Style = BrushStyle::Solid;
     }
 };

@@ -34,7 +34,7 @@ void DrawDiaryMarks(std::uint8_t kinds, double columnX, double rowY, Canvas& can
         if (!(kinds & (1u << unsigned(k))))
             continue;
         const double top = 2.4 + 2.0 * slot++;
-        canvas.brush.SetColor(DiaryMarkColour(k));
+        canvas.brush.SetColour(DiaryMarkColour(k));
         canvas.FillRect(Rect{X(36.6), Y(top), X(37.8), Y(top + 1.3)});
     }
 }
@@ -63,20 +63,21 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
     if (date == ctx.today && !display.Printing)
         st.TodayFrame = Rect{X(18.8), barTop - Round(1.5 * st.UnitY), X(38), numberBaseline + Round(1.5 * st.UnitY)};
 
-    const std::string_view label = SpecialDayLabel(date);
+    const SpecialDay special = SpecialDayLabel(date);
+    const std::string_view label = special.text;
     if (!label.empty()) {
         const Font kept = canvas.font;
         // Holidays make the number red; the summer-time changes are no holiday.
-        canvas.font.Color = (label == "Einde zomertijd" || label == "Begin zomertijd") ? clBlack : clRed;
-        if (kept.Color != clBlack)
-            canvas.font.Color = kept.Color;
+        canvas.font.Colour = special.publicHoliday ? clRed : clBlack;
+        if (kept.Colour != clBlack)
+            canvas.font.Colour = kept.Colour;
         canvas.TextOut(X(36) - w, numberBaseline, number);
 
         // The label: red in the month shown, black next to a neighbouring month's grey number.
-        if (canvas.font.Color == clBlack)
-            canvas.font.Color = clRed;
-        if (kept.Color != clBlack)
-            canvas.font.Color = clBlack;
+        if (canvas.font.Colour == clBlack)
+            canvas.font.Colour = clRed;
+        if (kept.Colour != clBlack)
+            canvas.font.Colour = clBlack;
         canvas.font.Size = Round(S / 4.0);
         canvas.font.SetRegular();
         const int wl = canvas.TextWidth(label);
@@ -103,7 +104,7 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
 
     if (!display.OneTeam) {
         for (std::size_t i = 0; i < 3; ++i) {
-            canvas.brush.SetColor(shifts[i]);
+            canvas.brush.SetColour(shifts[i]);
             const Rect bar{X(shiftLeft[i]), barTop, X(shiftLeft[i] + 3), numberBaseline};
             // White on white needs an outline to be seen.
             if (shifts[i] == clWhite)
@@ -144,7 +145,7 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
             DrawDiaryMarks(it->kinds, columnX, rowY, canvas, st);
     }
 
-    canvas.brush.SetColor(clWhite);
+    canvas.brush.SetColour(clWhite);
 }
 
 } // namespace wd

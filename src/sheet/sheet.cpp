@@ -84,8 +84,8 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
     if (ctx.view.ViewMonth < 1 || ctx.view.ViewMonth > 12)
         return logo;
     canvas.textAlign = TextAlign::BaselineLeft;
-    canvas.font.Color = clBlack;
-    canvas.pen.Color = clBlack;
+    canvas.font.Colour = clBlack;
+    canvas.pen.Colour = clBlack;
     canvas.pen.Width = Round(0.1 * st.UnitX);
     canvas.font.Size = Round(st.FontScale * st.UnitY * 10);
 
@@ -102,14 +102,14 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
     // The grid: week columns outer, weekday rows inner; the colour flips at every 1st.
     const Date first = GridFirstDate(ctx.view.ViewYear, ctx.view.ViewMonth);
     const std::int32_t top = st.OriginY;
-    canvas.font.Color = NeighbourColour(display);
+    canvas.font.Colour = NeighbourColour(display);
     for (int c = 0; c < 6; ++c) {
         for (int r = 0; r < 7; ++r) {
             const Date date = first + std::chrono::days{7 * c + r};
             st.OriginY = top + r * gap;
             st.CellDay = std::uint16_t(DayOfMonth(date));
             if (st.CellDay == 1)
-                canvas.font.Color = (canvas.font.Color == clSilver || canvas.font.Color == clGray)
+                canvas.font.Colour = (canvas.font.Colour == clSilver || canvas.font.Colour == clGray)
                     ? clBlack
                     : NeighbourColour(display);
             DrawDayCell(RosterForDate(date), std::uint8_t(st.CellDay), date, std::uint8_t(c), std::uint8_t(r), canvas,
@@ -135,8 +135,8 @@ void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
     SheetState& st = ctx.sheet;
     const DisplayChoice& display = ctx.display;
 
-    canvas.brush.SetColor(display.Printing ? (st.MonoCodes ? clBlack : clGray) : clSilver);
-    canvas.font.Color = clWhite;
+    canvas.brush.SetColour(display.Printing ? (st.MonoCodes ? clBlack : clGray) : clSilver);
+    canvas.font.Colour = clWhite;
     canvas.font.Size = Round(canvas.font.Size * 0.6);
     canvas.textAlign = TextAlign::TopLeft;
 
@@ -168,7 +168,7 @@ void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
     }
 
     canvas.brush.Style = BrushStyle::Clear;
-    canvas.font.Color = clBlack;
+    canvas.font.Colour = clBlack;
     canvas.textAlign = TextAlign::BaselineLeft;
 
     const std::int32_t footerBaseline = st.OriginY + Round(147 * st.UnitY);
@@ -183,7 +183,7 @@ void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
     }
 
     if (st.CreditLine) {
-        canvas.font.Color = clBlack;
+        canvas.font.Colour = clBlack;
         canvas.font.Size = canvas.font.Size / 2;
         const std::string& credit = ctx.texts.CreditText;
         canvas.TextOut(st.OriginX + Round(220 * st.UnitX) - canvas.TextWidth(credit), footerBaseline, credit);

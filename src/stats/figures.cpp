@@ -129,8 +129,7 @@ template <typename F> void Walk(const StatsInput& in, F&& f)
 
 bool IsPublicHoliday(Date date)
 {
-    const std::string_view label = SpecialDayLabel(date);
-    return !label.empty() && label != "Begin zomertijd" && label != "Einde zomertijd";
+    return SpecialDayLabel(date).publicHoliday;
 }
 
 seconds ShiftLength(const ShiftTimes& times, const ZoneFacts* zone, std::size_t s, Date day)

@@ -1,4 +1,5 @@
 #include "afdr.h"
+#include "logic/kal_logic.h"
 #include "print/print_job.h"
 
 #include <QButtonGroup>
@@ -22,21 +23,23 @@ QStringList PrintChoiceTexts(int year, unsigned month, const MonthNames& names)
     const QString first = N(M) + QLatin1Char(' ') + Y;
 
     QStringList t;
-    t << first;
-    t << first + QStringLiteral(" met memo-ruimte");
-    t << (M <= 11 ? N(M) + QStringLiteral(" en ") + N(M + 1) + QLatin1Char(' ') + Y
-                  : first + QStringLiteral(" en ") + N(1) + QStringLiteral("  ") + Y1);
-    t << (M <= 9 ? N(M) + QStringLiteral(" t/m ") + N(M + 3) + QLatin1Char(' ') + Y
-                 : first + QStringLiteral(" t/m ") + N(M - 9) + QStringLiteral("  ") + Y1);
-    t << (M <= 5 ? N(M) + QStringLiteral(" t/m ") + N(M + 7) + QLatin1Char(' ') + Y
-                 : first + QStringLiteral(" t/m ") + N(M - 5) + QLatin1Char(' ') + Y1);
-    const QString year12 = M == 1 ? N(1) + QStringLiteral(" t/m ") + N(12) + QLatin1Char(' ') + Y
-                                  : first + QStringLiteral(" t/m ") + N(M - 1) + QLatin1Char(' ') + Y1;
-    t << year12 + QStringLiteral(" staand") + QStringLiteral(" afgedrukt");
-    t << year12 + QStringLiteral(" liggend") + QStringLiteral(" afgedrukt");
-
-    for (int i = 0; i < t.size(); ++i)
-        t[i] = QLatin1Char('&') + QString::number(i + 1) + QStringLiteral(": ") + t[i];
+    for (std::size_t i = 0; i < Layouts.size(); ++i) {
+        const LayoutFacts& layout = Layouts[i];
+        const unsigned count = unsigned(layout.Sheets());
+        const unsigned last = M + count - 1;
+        const QString to = count == 2 ? QStringLiteral(" en ") : QStringLiteral(" t/m ");
+        // The pages of two and four months set the next year off by two blanks.
+        const QString beforeNextYear = count == 2 || count == 4 ? QStringLiteral("  ") : QStringLiteral(" ");
+        QString months;
+        if (count == 1)
+            months = first;
+        else if (last <= 12)
+            months = N(M) + to + N(last) + QLatin1Char(' ') + Y;
+        else
+            months = first + to + N(last - 12) + beforeNextYear + Y1;
+        t << QLatin1Char('&') + QString::number(i + 1) + QStringLiteral(": ") + months
+                + QString::fromUtf8(layout.dialogSuffix.data(), qsizetype(layout.dialogSuffix.size()));
+    }
     return t;
 }
 
@@ -158,8 +161,7 @@ TPrnDlg::TPrnDlg(AppState& state, QWidget* parent, PrinterSetup setup, std::opti
     RadioGroup2 = new RadioGroup(QString(), 2, GroupBox2);
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
     RadioGroup2->setGeometry(27, 57, 206, 82);
-    RadioGroup2->SetItems({QStringLiteral("rood"), QStringLiteral("wit"), QStringLiteral("geel"),
-                           QStringLiteral("groen"), QStringLiteral("blauw")});
+    RadioGroup2->SetItems(TeamCaptions()); // item i is Teams[i]
     RadioGroup2->SetItemIndex(0);
     RadioGroup2->setEnabled(false);
 
@@ -223,7 +225,7 @@ DisplayChoice TPrnDlg::Choice() const
     DisplayChoice d;
     d.OneTeam = TextBtn->isChecked();
     const int team = RadioGroup2->ItemIndex();
-    d.ChosenTeam = Teams[std::size_t(team >= 0 && team < 5 ? team : 0)].colour;
+    d.ChosenTeam = Teams[std::size_t(team >= 0 && team < int(Teams.size()) ? team : 0)].colour;
     return d;
 }
 

@@ -166,10 +166,12 @@ DayWindow::DayWindow(diary::DiaryStore& store, Date date, QWidget* parent) : QDi
     add_ = new QPushButton(QStringLiteral("&Toevoegen…"), this);
     change_ = new QPushButton(QStringLiteral("&Wijzigen…"), this);
     delete_ = new QPushButton(QStringLiteral("&Verwijderen"), this);
+    overview_ = new QPushButton(QStringLiteral("&Jaaroverzicht"), this);
+    overview_->setToolTip(QStringLiteral("de eigen diensten en uren van het jaar"));
     auto* prev = new QPushButton(QStringLiteral("< Vo&rige dag"), this);
     auto* next = new QPushButton(QStringLiteral("Volgende &dag >"), this);
     auto* close = new QPushButton(QStringLiteral("&Sluiten"), this);
-    for (auto* b : {add_, change_, delete_, prev, next, close})
+    for (auto* b : {add_, change_, delete_, overview_, prev, next, close})
         b->setAutoDefault(false);
 
     auto* teamRow = new QHBoxLayout;
@@ -183,6 +185,7 @@ DayWindow::DayWindow(diary::DiaryStore& store, Date date, QWidget* parent) : QDi
     buttons->addWidget(change_);
     buttons->addWidget(delete_);
     buttons->addStretch(1);
+    buttons->addWidget(overview_);
     auto* steps = new QHBoxLayout;
     steps->addWidget(prev);
     steps->addWidget(next);
@@ -209,6 +212,7 @@ DayWindow::DayWindow(diary::DiaryStore& store, Date date, QWidget* parent) : QDi
     connect(prev, &QPushButton::clicked, this, [this] { ShowDate(date_ - std::chrono::days{1}); });
     connect(next, &QPushButton::clicked, this, [this] { ShowDate(date_ + std::chrono::days{1}); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(overview_, &QPushButton::clicked, this, &DayWindow::OverviewRequested);
     auto* del = new QShortcut(QKeySequence::Delete, list_);
     connect(del, &QShortcut::activated, this, [this] { DeleteEntry(); });
     resize(520, 380);

@@ -62,6 +62,7 @@ public:
     QPushButton* addButton() const { return add_; }
     QPushButton* changeButton() const { return change_; }
     QPushButton* deleteButton() const { return delete_; }
+    QPushButton* overviewButton() const { return overview_; }
 
     // The editor for a new entry or the selected one; shown, not yet accepted (for tests and
     // the buttons alike).
@@ -73,6 +74,8 @@ public:
 signals:
     // An entry or the team was saved: the sheet's marks may have changed.
     void DiaryChanged();
+    // "Jaaroverzicht": the worker's own year of the date shown.
+    void OverviewRequested();
 
 private:
     void Reload();
@@ -91,6 +94,7 @@ private:
     QPushButton* add_;
     QPushButton* change_;
     QPushButton* delete_;
+    QPushButton* overview_;
 };
 
 } // namespace wd

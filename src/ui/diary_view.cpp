@@ -5,6 +5,7 @@
 #include "kal.h"
 #include "logic/day_details.h"
 #include "logic/kal_logic.h"
+#include "year_overview.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@ DiaryView::DiaryView(TScherm& window, std::filesystem::path path, Dialogs& dialo
     : QObject(&window), window_(window), dialogs_(dialogs), store_(std::make_unique<diary::DiaryStore>(std::move(path)))
 {
     window_.state().DiaryMarks = [this](Date from, Date to) { return MarksFor(from, to); };
+    window_.setDiaryStore(store_.get());
     window_.sheetView()->installEventFilter(this);
     window_.installEventFilter(this);
     if (!store_->Problem().empty())
@@ -27,6 +29,7 @@ DiaryView::DiaryView(TScherm& window, std::filesystem::path path, Dialogs& dialo
 DiaryView::~DiaryView()
 {
     window_.state().DiaryMarks = nullptr;
+    window_.setDiaryStore(nullptr);
 }
 
 const DayMarks* DiaryView::MarksFor(Date from, Date to)
@@ -78,6 +81,8 @@ DayWindow* DiaryView::OpenDay(Date date)
         dayWindow_ = new DayWindow(*store_, date, &window_);
         dayWindow_->setAttribute(Qt::WA_DeleteOnClose);
         connect(dayWindow_, &DayWindow::DiaryChanged, this, &DiaryView::DiaryChanged);
+        connect(dayWindow_, &DayWindow::OverviewRequested, this,
+                [this] { window_.OpenMyYearOverview(int(std::chrono::year_month_day{dayWindow_->date()}.year())); });
     } else {
         dayWindow_->ShowDate(date);
     }
@@ -91,6 +96,8 @@ void DiaryView::DiaryChanged()
 {
     marksValid_ = false;
     window_.Refresh();
+    if (TJaarOverzicht* overview = window_.yearOverview())
+        overview->DiaryChanged();
 }
 
 void DiaryView::ShowProblemOnce()

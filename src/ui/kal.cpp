@@ -181,11 +181,17 @@ void TScherm::CreateMenus()
     };
     miAlleKleuren_ = filterItem(QStringLiteral("Alle kleuren"), 0);
     miBeeld_->addSeparator();
-    miRood_ = filterItem(QStringLiteral("rood"), clRed);
-    miWit_ = filterItem(QStringLiteral("wit"), clWhite);
-    miGeel_ = filterItem(QStringLiteral("geel"), clYellow);
-    miGroen_ = filterItem(QStringLiteral("groen"), clGreen);
-    miBlauw_ = filterItem(QStringLiteral("blauw"), clBlue);
+    const QStringList teamCaptions = TeamCaptions();
+    for (std::size_t i = 0; i < Teams.size(); ++i)
+        miTeams_[i] = filterItem(teamCaptions[qsizetype(i)], Teams[i].colour);
+    const auto itemOf = [this](Colour team) {
+        return miTeams_[std::size_t(std::ranges::find(Teams, team, &Team::colour) - Teams.begin())];
+    };
+    miRood_ = itemOf(clRed);
+    miWit_ = itemOf(clWhite);
+    miGeel_ = itemOf(clYellow);
+    miGroen_ = itemOf(clGreen);
+    miBlauw_ = itemOf(clBlue);
     miAlleKleuren_->setChecked(true);
     connect(filterGroup_, &QActionGroup::triggered, this, &TScherm::miKleurClick);
 
@@ -232,7 +238,7 @@ void TScherm::CreateMenus()
         a->setShortcutContext(Qt::WidgetShortcut);
 }
 
-void TScherm::miJaaroverzichtClick()
+TJaarOverzicht* TScherm::MakeYearOverview()
 {
     if (!overview_) {
         QPrinter* printer = printDialog_ ? &printDialog_->Printer() : nullptr;
@@ -241,10 +247,29 @@ void TScherm::miJaaroverzichtClick()
             printer = ownPrinter_.get();
         }
         overview_ = new TJaarOverzicht(dialogs_, *printer, this);
+        overview_->SetDiary(diaryStore_);
     }
+    return overview_;
+}
+
+void TScherm::miJaaroverzichtClick()
+{
     // The team the filter shows; with all colours the first team of the menu.
     const DisplayChoice d = displayChoice();
-    overview_->ShowFor(d.OneTeam ? d.ChosenTeam : Teams[0].colour, state_.view.ViewYear);
+    MakeYearOverview()->ShowFor(d.OneTeam ? d.ChosenTeam : Teams[0].colour, state_.view.ViewYear);
+}
+
+void TScherm::OpenMyYearOverview(int year)
+{
+    const DisplayChoice d = displayChoice();
+    MakeYearOverview()->ShowMine(d.OneTeam ? d.ChosenTeam : Teams[0].colour, year);
+}
+
+void TScherm::setDiaryStore(diary::DiaryStore* store)
+{
+    diaryStore_ = store;
+    if (overview_)
+        overview_->SetDiary(store);
 }
 
 DisplayChoice TScherm::displayChoice() const
@@ -252,7 +277,7 @@ DisplayChoice TScherm::displayChoice() const
     DisplayChoice d;
     d.Printing = state_.PrintJobInProgress;
     d.OneTeam = !miAlleKleuren_->isChecked();
-    for (QAction* a : {miRood_, miBlauw_, miGeel_, miGroen_, miWit_})
+    for (QAction* a : miTeams_)
         if (a->isChecked())
             d.ChosenTeam = Colour(a->data().value<quint32>());
     return d;

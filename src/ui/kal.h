@@ -3,6 +3,7 @@
 // move it, the clock that blinks today's frame and follows the date.
 #include "dialogs.h"
 #include "logic/app_state.h"
+#include "rules/roster.h"
 #include "sheet_view.h"
 #include "time_source.h"
 
@@ -12,6 +13,7 @@
 #include <QRect>
 #include <QSet>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +31,9 @@ namespace wd {
 class TBladerTool;
 class TPrnDlg;
 class TJaarOverzicht;
+namespace diary {
+class DiaryStore;
+}
 
 class TScherm : public QMainWindow, private SheetViewHost {
     Q_OBJECT
@@ -46,6 +51,11 @@ public:
     void setNavigator(TBladerTool* navigator);
     TBladerTool* navigator() const { return navigator_; }
     void setPrintDialog(TPrnDlg* dialog) { printDialog_ = dialog; }
+    // The worker's diary for the year overview (null: none); the diary part sets it.
+    void setDiaryStore(diary::DiaryStore* store);
+    TJaarOverzicht* yearOverview() const { return overview_; }
+    // The year overview of the worker's own shifts (the filter's team while the diary names none).
+    void OpenMyYearOverview(int year);
     TPrnDlg* printDialog() const { return printDialog_; }
 
     // The team filter of the "Beeld" menu as the sheet reads it on screen.
@@ -92,6 +102,8 @@ public:
     QMenu* miBeeld() const { return miBeeld_; }
     QActionGroup* filterGroup() const { return filterGroup_; }
     QAction* miAlleKleuren() const { return miAlleKleuren_; }
+    // In the order of Teams.
+    const std::array<QAction*, Teams.size()>& miTeams() const { return miTeams_; }
     QAction* miRood() const { return miRood_; }
     QAction* miWit() const { return miWit_; }
     QAction* miGeel() const { return miGeel_; }
@@ -147,7 +159,9 @@ private:
     Dialogs& dialogs_;
     TBladerTool* navigator_ = nullptr;
     TPrnDlg* printDialog_ = nullptr;
-    TJaarOverzicht* overview_ = nullptr;   // made when first asked for
+    TJaarOverzicht* overview_ = nullptr; // made when first asked for
+    diary::DiaryStore* diaryStore_ = nullptr;
+    TJaarOverzicht* MakeYearOverview();
     std::unique_ptr<QPrinter> ownPrinter_; // without a print dialog (tests)
 
     SheetView* sheetView_ = nullptr;
@@ -175,6 +189,7 @@ private:
     QMenu* miBeeld_ = nullptr;
     QActionGroup* filterGroup_ = nullptr;
     QAction* miAlleKleuren_ = nullptr;
+    std::array<QAction*, Teams.size()> miTeams_{}; // in the order of Teams
     QAction* miRood_ = nullptr;
     QAction* miWit_ = nullptr;
     QAction* miGeel_ = nullptr;

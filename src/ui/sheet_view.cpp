@@ -57,7 +57,7 @@ void SheetView::Paint(QPaintEvent* event, const Rect& frame, bool blinkOn)
         painter.drawImage(QPoint(0, 0), cache_);
     if (frameDrawn_ && frame.Right > frame.Left && frame.Bottom > frame.Top) {
         QtCanvas canvas(painter);
-        canvas.pen.Color = blinkOn ? clBlue : clWhite;
+        canvas.pen.Colour = blinkOn ? clBlue : clWhite;
         canvas.pen.Width = framePenWidth_;
         canvas.brush.Style = BrushStyle::Clear;
         canvas.Rectangle(frame);

@@ -2,6 +2,7 @@
 
 #include "afdr.h"
 #include "dialogs.h"
+#include "diary/diary_store.h"
 #include "zone/system_zone.h"
 
 #include <QComboBox>
@@ -30,6 +31,9 @@ const std::array<QColor, 3> kShiftColours
 const std::array<const char*, 3> kShiftNames = {"O ochtend", "M middag", "N nacht"};
 const std::array<const char*, 12> kMonthLetters
     = {"jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec"};
+
+// The choice's item for the worker's own figures, beside the teams' colours.
+constexpr quint32 kMineItem = 0xFFFFFFFFu;
 
 double Hours(seconds s)
 {
@@ -258,13 +262,19 @@ TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* par
     layout->addWidget(Grafiek, 3);
     layout->addWidget(Tabel, 2);
 
-    connect(Keuze, &QComboBox::activated, this,
-            [this](int i) { SetTeam(Colour(Keuze->itemData(i).value<quint32>())); });
+    connect(Keuze, &QComboBox::activated, this, [this](int i) {
+        const quint32 item = Keuze->itemData(i).value<quint32>();
+        if (item == kMineItem)
+            SetMine(true);
+        else
+            SetTeam(Colour(item));
+    });
     connect(JaarTerug, &QToolButton::clicked, this, [this] { StepYear(-1); });
     connect(JaarVooruit, &QToolButton::clicked, this, [this] { StepYear(1); });
     connect(AfdrukBtn, &QPushButton::clicked, this, &TJaarOverzicht::PrintClick);
     resize(720, 560);
-    Recompute();
+    // No figures yet: whoever opens the window names the team and year, and counting a year
+    // only to replace it was a third of the time to the first paint.
 }
 
 TJaarOverzicht::~TJaarOverzicht() = default;
@@ -272,25 +282,79 @@ TJaarOverzicht::~TJaarOverzicht() = default;
 void TJaarOverzicht::ShowFor(Colour team, int year)
 {
     team_ = team;
+    mine_ = false;
     year_ = std::clamp(year, 1, 9999);
+    UpdateChoice();
     Recompute();
     show();
     raise();
     activateWindow();
 }
 
+void TJaarOverzicht::ShowMine(Colour team, int year)
+{
+    team_ = team;
+    mine_ = true;
+    year_ = std::clamp(year, 1, 9999);
+    UpdateChoice();
+    Recompute();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TJaarOverzicht::SetDiary(diary::DiaryStore* store)
+{
+    diary_ = store;
+    UpdateChoice();
+    if (computed_)
+        Recompute(); // else the figures are counted when the window is opened
+}
+
+void TJaarOverzicht::DiaryChanged()
+{
+    UpdateChoice();
+    Recompute();
+}
+
+void TJaarOverzicht::SetMine(bool mine)
+{
+    if (mine == mine_ && computed_)
+        return;
+    mine_ = mine;
+    UpdateChoice();
+    Recompute();
+}
+
 void TJaarOverzicht::SetTeam(Colour team)
 {
-    if (team == team_)
+    if (team == team_ && !mine_ && computed_)
         return;
     team_ = team;
+    mine_ = false;
     Recompute();
+}
+
+// "mijn diensten" is offered while the diary names the worker's team; the team it names is the
+// one counted.
+void TJaarOverzicht::UpdateChoice()
+{
+    const std::optional<wd::Team> my = diary_ ? diary_->MyTeam() : std::nullopt;
+    const int item = Keuze->findData(QVariant::fromValue(kMineItem));
+    if (my && item < 0)
+        Keuze->addItem(QStringLiteral("mijn diensten"), QVariant::fromValue(kMineItem));
+    else if (!my && item >= 0)
+        Keuze->removeItem(item);
+    if (!my)
+        mine_ = false;
+    else if (mine_)
+        team_ = my->colour;
 }
 
 void TJaarOverzicht::SetYear(int year)
 {
     year = std::clamp(year, 1, 9999);
-    if (year == year_)
+    if (year == year_ && computed_)
         return;
     year_ = year;
     Recompute();
@@ -316,12 +380,19 @@ void TJaarOverzicht::Recompute()
     in.from = MakeDate(year_, 1, 1);
     in.to = MakeDate(year_, 12, 31);
     in.zone = ZoneOf(year_);
+    std::vector<DiaryEntry> entries;
+    if (mine_ && diary_) {
+        entries = diary_->Entries(in.from, in.to);
+        in.diary = entries;
+    }
+    if (diary_)
+        diaryStamp_ = diary_->ChangeStamp();
     figures_ = ComputeFigures(in);
     table_ = MakeFiguresTable(figures_, TableStyle::Dutch);
+    computed_ = true;
 
-    for (int i = 0; i < Keuze->count(); ++i)
-        if (Colour(Keuze->itemData(i).value<quint32>()) == team_)
-            Keuze->setCurrentIndex(i);
+    Keuze->setCurrentIndex(
+        Keuze->findData(mine_ ? QVariant::fromValue(kMineItem) : QVariant::fromValue(quint32(team_))));
     JaarLabel->setText(QString::number(year_));
     JaarTerug->setEnabled(year_ > 1);
     JaarVooruit->setEnabled(year_ < 9999);
@@ -361,9 +432,18 @@ void TJaarOverzicht::Recompute()
 QString TJaarOverzicht::Title() const
 {
     const auto t = TeamOfColour(team_);
-    return QStringLiteral("Jaaroverzicht %1, ploeg %2")
-        .arg(year_)
-        .arg(t ? QString::fromUtf8(t->name.data(), qsizetype(t->name.size())) : QString());
+    const QString name = t ? QString::fromUtf8(t->name.data(), qsizetype(t->name.size())) : QString();
+    if (mine_)
+        return QStringLiteral("Jaaroverzicht %1, mijn diensten (ploeg %2)").arg(year_).arg(name);
+    return QStringLiteral("Jaaroverzicht %1, ploeg %2").arg(year_).arg(name);
+}
+
+// Coming back to the window after the diary changed elsewhere shows the new figures.
+bool TJaarOverzicht::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && diary_ && diary_->ChangeStamp() != diaryStamp_)
+        DiaryChanged();
+    return QWidget::event(event);
 }
 
 void TJaarOverzicht::keyPressEvent(QKeyEvent* event)

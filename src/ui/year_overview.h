@@ -1,12 +1,14 @@
 #pragma once
-// "Jaaroverzicht": a year's shifts and hours for a team as a bar chart per month (O, M and N
-// stacked) with the totals table below, stepped year by year and printed on one page.
+// "Jaaroverzicht": a year's shifts and hours for a team, or for the worker with the diary
+// applied ("mijn diensten"), as a bar chart per month (O, M and N stacked) with the totals table
+// below, stepped year by year and printed on one page.
 #include "rules/roster.h"
 #include "rules/zone.h"
 #include "stats/figures.h"
 #include "stats/table.h"
 
 #include <QWidget>
+#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -21,6 +23,9 @@ class QToolButton;
 namespace wd {
 
 class Dialogs;
+namespace diary {
+class DiaryStore;
+}
 
 // The zone the overview and `wendeldag-cli stats` count in by default.
 inline constexpr const char* kOverviewZone = "Europe/Amsterdam";
@@ -55,6 +60,17 @@ public:
 
     // Shows the year for the team; the window comes to the front.
     void ShowFor(Colour team, int year);
+    // Shows the worker's own year when the diary has a team chosen, else the team's.
+    void ShowMine(Colour team, int year);
+
+    // The worker's diary (null: none). With a team chosen in it the choice offers "mijn
+    // diensten" beside the five teams.
+    void SetDiary(diary::DiaryStore* store);
+    // The diary was changed elsewhere: the choice and, for the worker's own figures, the figures.
+    void DiaryChanged();
+    // Whether the worker's own figures are shown; false when the diary has no team.
+    bool Mine() const { return mine_; }
+    void SetMine(bool mine);
 
     Colour Team() const { return team_; }
     int Year() const { return year_; }
@@ -82,15 +98,21 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void Recompute();
+    void UpdateChoice();
     QString Title() const;
     const ZoneFacts* ZoneOf(int year);
 
     Dialogs& dialogs_;
     QPrinter& printer_;
     PrinterSetup setup_;
+    diary::DiaryStore* diary_ = nullptr;
+    std::uint64_t diaryStamp_ = 0; // the diary's change stamp the figures were made with
+    bool mine_ = false;
+    bool computed_ = false; // figures_ and the table hold team_'s year_
     Colour team_ = clRed;
     int year_ = 2000;
     PeriodFigures figures_;

@@ -77,9 +77,9 @@ TEST(CliDays, WholeRangeMatchesTheRules)
         const year_month_day ymd{d};
         const DayRoster r = RosterForDate(d);
         std::snprintf(want, sizeof want, "%04d-%02u-%02u,%d,%u,%.*s,%s,%s,%s\n", int(ymd.year()), unsigned(ymd.month()),
-                      unsigned(ymd.day()), WeekdayNumber(d), unsigned(WeekNumber(d)), int(SpecialDayLabel(d).size()),
-                      SpecialDayLabel(d).data(), Name(r.Morning).c_str(), Name(r.Afternoon).c_str(),
-                      Name(r.Night).c_str());
+                      unsigned(ymd.day()), WeekdayNumber(d), unsigned(WeekNumber(d)),
+                      int(SpecialDayLabel(d).text.size()), SpecialDayLabel(d).text.data(), Name(r.Morning).c_str(),
+                      Name(r.Afternoon).c_str(), Name(r.Night).c_str());
         ASSERT_STREQ(line, want);
         // The date column is also the one QDate writes.
         if (n % 997 == 0) {

@@ -10,6 +10,9 @@
       shift that does not last 8 hours.
   ics_check.py echo FILE.ics
       Prints the summary and description of every event as JSON, as the parser reads them.
+  ics_check.py dump FILE.ics
+      Prints one JSON line per event: UID, summary, description, start (UTC ISO for a
+      date-time, "DATE yyyy-mm-dd" for a whole day), length in seconds and TRANSP.
 
 Both modes first check the raw form: CRLF line ends, at most 75 octets per line, every
 physical line valid UTF-8 on its own. The last line of output is the verdict: "OK ..." or
@@ -91,6 +94,21 @@ def main():
 
     if mode == "echo":
         print(json.dumps([[str(e.get("SUMMARY")), str(e.get("DESCRIPTION", ""))] for e in events]))
+        print("OK %d events" % len(events))
+        return
+
+    if mode == "dump":
+        for e in events:
+            start = e.decoded("DTSTART")
+            if type(start) is dt.date:
+                end = e.decoded("DTEND") if "DTEND" in e else start + dt.timedelta(days=1)
+                shown, length = "DATE " + start.isoformat(), (end - start).total_seconds()
+            else:
+                floating = start.tzinfo is None
+                shown = start.isoformat() if floating else start.astimezone(dt.timezone.utc).isoformat()
+                length = event_length(e, floating).total_seconds()
+            print(json.dumps([str(e["UID"]), str(e.get("SUMMARY")), str(e.get("DESCRIPTION", "")), shown,
+                              int(length), str(e.get("TRANSP", ""))]))
         print("OK %d events" % len(events))
         return
 

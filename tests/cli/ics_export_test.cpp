@@ -1,10 +1,13 @@
 // wendeldag-cli ics, read back by two real iCalendar parsers (python3-icalendar and libical) and
 // held against the days CSV and the system's tz database.
+#include "diary/diary_store.h"
 #include "support/run_cli.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -314,4 +317,144 @@ TEST_F(IcsExport, TenYearsIsTheLimitAndHelpNamesTheDefaultTimes)
     EXPECT_TRUE(help.out.contains("O=06:00-14:00,M=14:00-22:00,N=22:00-06:00")) << help.out.constData();
     EXPECT_TRUE(help.out.simplified().contains("de tijden zijn de tijden op de klok in die zone"))
         << help.out.constData();
+}
+
+// --- The worker's own shifts (--mine): the diary's team with its entries applied.
+
+namespace {
+
+wd::DiaryEntry Entry(int m, int d, wd::DiaryKind k, std::optional<wd::DiaryShift> s = {}, std::string text = {})
+{
+    wd::DiaryEntry e;
+    e.date = wd::MakeDate(2024, unsigned(m), unsigned(d));
+    e.kind = k;
+    e.shift = s;
+    e.text = std::move(text);
+    return e;
+}
+
+// One event as python3-icalendar reads it.
+struct Dumped {
+    QString summary, description, start;
+    int length = 0;
+    QString transp;
+};
+
+std::map<QString, Dumped> Dump(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral(WD_PYTHON3), {QStringLiteral(WD_SOURCE_DIR "/tests/cli/ics_check.py"), "dump", path});
+    std::map<QString, Dumped> out;
+    if (!p.waitForFinished(120000))
+        return out;
+    const QByteArrayList lines = p.readAllStandardOutput().trimmed().split('\n');
+    EXPECT_TRUE(lines.last().startsWith("OK ")) << lines.last().constData() << p.readAllStandardError().constData();
+    for (const QByteArray& line : lines) {
+        const QJsonArray a = QJsonDocument::fromJson(line).array();
+        if (a.size() == 6)
+            out[a[0].toString()] = {a[1].toString(), a[2].toString(), a[3].toString(), a[4].toInt(), a[5].toString()};
+    }
+    return out;
+}
+
+} // namespace
+
+// Rood in March 2024, read back by both parsers and held against the days CSV: leave removes
+// the morning of the 12th, a swap turns the 13th into an afternoon under the morning's UID (so a
+// re-import moves it), the free spring-switch night of the 30th gets a swapped night and an extra
+// one (7 hours each), and a note becomes a whole day with its text as the summary, commas,
+// semicolons, a backslash and a line break kept.
+TEST_F(IcsExport, MineFollowsTheDiary)
+{
+    ASSERT_TRUE(dir.isValid());
+    using K = wd::DiaryKind;
+    using S = wd::DiaryShift;
+    const std::string noteText = "tandarts, 09:00; pas\\mee\nen de brief";
+    std::vector<wd::DiaryEntry> entries = {
+        Entry(3, 12, K::Leave),
+        Entry(3, 13, K::Swap, S::Afternoon, "met Piet"),
+        Entry(3, 30, K::Swap, S::Night),
+        Entry(3, 30, K::ExtraShift, S::Night, "inval"),
+        Entry(3, 15, K::Note, {}, noteText),
+    };
+    const QString diaryPath = Path("dagboek.sqlite");
+    {
+        wd::diary::DiaryStore store(diaryPath.toStdString());
+        ASSERT_FALSE(store.SetMyTeam(*wd::TeamOfName("rood")));
+        for (wd::DiaryEntry& e : entries)
+            ASSERT_FALSE(store.Add(e));
+    }
+
+    // Expected: rood's shifts from the days CSV, then the entries by hand.
+    std::map<QString, QString> want; // UID -> summary
+    const char* summaries[] = {"Ochtenddienst (O)", "Middagdienst (M)", "Nachtdienst (N)"};
+    const char letters[] = "OMN";
+    {
+        QFile days(DaysCsv("2024-03-01", "2024-03-31"));
+        ASSERT_TRUE(days.open(QIODevice::ReadOnly));
+        days.readLine();
+        while (!days.atEnd()) {
+            const QByteArrayList f = days.readLine().trimmed().split(',');
+            ASSERT_EQ(f.size(), 7);
+            for (int s = 0; s < 3; ++s)
+                if (f[4 + s] == "rood")
+                    want[QString(f[0]).remove('-') + '-' + letters[s] + "-mijn@wendeldag"] = summaries[s];
+        }
+    }
+    ASSERT_EQ(want.erase("20240312-O-mijn@wendeldag"), 1u) << "rota of the fixture changed";
+    ASSERT_EQ(want.count("20240313-O-mijn@wendeldag"), 1u);
+    ASSERT_EQ(want.count("20240330-N-mijn@wendeldag"), 0u);
+    want["20240313-O-mijn@wendeldag"] = summaries[1]; // the swapped shift keeps its UID: it moves
+    want["20240330-N-mijn@wendeldag"] = summaries[2];
+    want["20240330-N-mijn-extra@wendeldag"] = summaries[2];
+    const QString noteUid = QStringLiteral("20240315-notitie-%1-mijn@wendeldag").arg(entries[4].id);
+    want[noteUid] = "tandarts, 09:00; pas\\mee";
+
+    const QString out = Path("mijn.ics");
+    const CliResult r = RunCli({"ics", "--mine", "--diary", diaryPath, "--from", "2024-03-01", "--to", "2024-03-31",
+                                "--alarm", "30", "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const std::map<QString, Dumped> events = Dump(out);
+    std::map<QString, QString> got;
+    for (const auto& [uid, e] : events)
+        got[uid] = e.summary;
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(events.at("20240313-O-mijn@wendeldag").description, "Ruil: met Piet");
+    EXPECT_EQ(events.at("20240313-O-mijn@wendeldag").start, "2024-03-13T13:00:00+00:00");
+    EXPECT_EQ(events.at("20240330-N-mijn-extra@wendeldag").description, "Extra dienst: inval");
+    EXPECT_EQ(events.at("20240302-N-mijn@wendeldag").description, "Ploeg rood");
+    const Dumped& note = events.at(noteUid);
+    EXPECT_EQ(note.description, QString::fromStdString(noteText));
+    EXPECT_EQ(note.start, "DATE 2024-03-15");
+    EXPECT_EQ(note.length, 86400);
+    EXPECT_EQ(note.transp, "TRANSPARENT");
+
+    QByteArray verdict;
+    const auto lib = Libical(out, &verdict);
+    EXPECT_TRUE(verdict.startsWith("OK ")) << verdict.constData();
+    EXPECT_EQ(lib.size(), want.size());
+    for (const char* uid : {"20240330-N-mijn@wendeldag", "20240330-N-mijn-extra@wendeldag"}) {
+        ASSERT_EQ(lib.count(uid), 1u) << uid;
+        EXPECT_EQ(lib.at(uid).length, 7 * 3600) << uid;
+        EXPECT_EQ(lib.at(uid).start, QtUtc(uid, "Europe/Amsterdam", QTime(22, 0)));
+        EXPECT_EQ(lib.at(uid).trigger, "-1800");
+    }
+    ASSERT_EQ(lib.count(noteUid.toUtf8()), 1u);
+    EXPECT_EQ(lib.at(noteUid.toUtf8()).length, 86400);
+    EXPECT_EQ(lib.at(noteUid.toUtf8()).trigger, "-");
+    EXPECT_EQ(lib.at(noteUid.toUtf8()).tzid, "-");
+
+    // Without a diary: one line, status 1, no file; both --team and --mine: status 2.
+    const QString none = Path("geen.ics");
+    const CliResult missing = RunCli(
+        {"ics", "--mine", "--diary", Path("nergens.sqlite"), "--from", "2024-03-01", "--to", "2024-03-31", "-o", none});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.count('\n'), 1) << missing.err.constData();
+    EXPECT_TRUE(missing.err.contains("Mijn ploeg")) << missing.err.constData();
+    const CliResult both = RunCli({"ics", "--mine", "--team", "rood", "--diary", diaryPath, "--from", "2024-03-01",
+                                   "--to", "2024-03-31", "-o", none});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err.count('\n'), 1) << both.err.constData();
+    EXPECT_FALSE(QFile::exists(none));
+    EXPECT_FALSE(QFile::exists(Path("nergens.sqlite")));
 }

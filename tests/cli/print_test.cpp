@@ -39,6 +39,18 @@ struct PrintCli : ::testing::Test {
     }
 };
 
+// The help names the seven layouts as the man page does.
+TEST(PrintCliHelp, NamesTheSevenLayouts)
+{
+    const CliResult r = RunCli({"print", "--help"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(QString::fromUtf8(r.out).simplified().contains(
+        "Indelingen: 1 een maand (liggend), 2 een maand met memo-ruimte, 3 twee maanden, 4 vier maanden (liggend), "
+        "5 acht maanden, 6 twaalf maanden staand, 7 twaalf maanden liggend."))
+        << r.out.constData();
+    EXPECT_TRUE(QString::fromUtf8(r.out).simplified().contains("de indeling, 1 t/m 7; standaard 1"));
+}
+
 TEST_F(PrintCli, EveryLayoutGivesOnePageInItsOrientation)
 {
     for (int layout = 1; layout <= 7; ++layout) {

@@ -167,8 +167,8 @@ TEST(QtCanvas, OpaqueTextFillsItsCellAndTextRectClips)
     QPainter p(&img);
     QtCanvas cv(p);
     cv.font.Size = 20;
-    cv.font.Color = clWhite;
-    cv.brush.SetColor(clGray);
+    cv.font.Colour = clWhite;
+    cv.brush.SetColour(clGray);
     cv.textAlign = TextAlign::TopLeft;
     const int w = cv.TextWidth("88"), h = cv.TextHeight("88");
     cv.TextOut(10, 10, "88");
@@ -178,8 +178,8 @@ TEST(QtCanvas, OpaqueTextFillsItsCellAndTextRectClips)
     EXPECT_EQ(img.pixel(10, 10 + h), Rgb(clWhite));
 
     // Text that overhangs the rectangle is cut at its edge.
-    cv.font.Color = clBlack;
-    cv.brush.SetColor(clSilver);
+    cv.font.Colour = clBlack;
+    cv.brush.SetColour(clSilver);
     cv.TextRect(Rect{100, 50, 120, 60}, 95, 40, "8888");
     EXPECT_EQ(img.pixel(100, 50), Rgb(clSilver));
     EXPECT_EQ(img.pixel(119, 59), Rgb(clSilver));
@@ -222,7 +222,7 @@ TEST(QtCanvas, CachedLargeTextLooksAsDrawnDirectly)
             QtCanvas cv(p);
             cv.font.Size = 72; // 96 px
             cv.font.Bold = true;
-            cv.font.Color = colour;
+            cv.font.Colour = colour;
             cv.brush.Style = BrushStyle::Clear;
             cv.textAlign = TextAlign::BaselineLeft;
             cv.TextOut(20, 150, text);

@@ -193,7 +193,7 @@ TEST(DayDetailsText, AgreesWithTheRosterAndADutchCalendarOverTheWholeRange)
         const DayRoster r = RosterForDate(d);
         const auto name = [](Colour c) { return QString::fromUtf8(std::string(TeamOfColour(c)->name).c_str()); };
         ASSERT_EQ(lines[1], "O: " + name(r.Morning) + ", M: " + name(r.Afternoon) + ", N: " + name(r.Night));
-        ASSERT_EQ(lines.size() == 3, !SpecialDayLabel(d).empty());
+        ASSERT_EQ(lines.size() == 3, !SpecialDayLabel(d).text.empty());
     }
 }
 

@@ -51,7 +51,10 @@ TEST(BashCompletion, IsValidBash)
 
 TEST(BashCompletion, CompletesCommandsTeamsLayoutsAndZones)
 {
-    EXPECT_EQ(Complete("wendeldag-cli "), QStringList({"days", "render", "print", "ics", "stats"}));
+    EXPECT_EQ(Complete("wendeldag-cli "), QStringList({"days", "render", "print", "ics", "stats", "diary"}));
+    EXPECT_EQ(Complete("wendeldag-cli diary "), QStringList({"list", "export", "import"}));
+    EXPECT_EQ(Complete("wendeldag-cli diary list --to 2025-01-01 -"),
+              QStringList({"--from", "--to", "--diary", "--help"}));
     EXPECT_EQ(Complete("wendeldag-cli r"), QStringList({"render"}));
     EXPECT_EQ(Complete("wendeldag-cli --"), QStringList({"--help", "--version"}));
     EXPECT_EQ(Complete("wendeldag-cli ics --team "), TeamNames());
@@ -63,14 +66,15 @@ TEST(BashCompletion, CompletesCommandsTeamsLayoutsAndZones)
     EXPECT_TRUE(Complete("wendeldag-cli ics --from ").isEmpty());
     EXPECT_EQ(Complete("wendeldag-cli stats --format "), QStringList({"table", "csv"}));
     EXPECT_TRUE(Complete("wendeldag-cli stats --year ").isEmpty());
+    EXPECT_FALSE(Complete("wendeldag-cli stats --diary ").contains("-")) << "a diary is a file, not standard output";
 }
 
 // What the completion offers after each subcommand is what the subcommand's help names.
 TEST(BashCompletion, OffersEveryOptionOfEachCommandAndNoOther)
 {
     const QRegularExpression option(QStringLiteral("(?:^|[\\s,])(--?[a-z][a-z-]*)"));
-    for (const char* command : {"render", "print", "ics", "stats"}) {
-        const CliResult help = RunCli({command, "--help"});
+    for (const char* command : {"render", "print", "ics", "stats", "diary list", "diary export", "diary import"}) {
+        const CliResult help = RunCli(QString::fromLatin1(command).split(' ') + QStringList{"--help"});
         ASSERT_EQ(help.status, 0);
         QStringList named;
         for (const QString& line : QString::fromUtf8(help.out).split(QLatin1Char('\n'))) {
@@ -83,6 +87,7 @@ TEST(BashCompletion, OffersEveryOptionOfEachCommandAndNoOther)
         }
         named.removeAll(QStringLiteral("-h"));
         named.removeAll(QStringLiteral("--help-all")); // Qt's, not the program's
+        named.removeDuplicates(); // a wrapped description may start with an option it names
         QStringList offered = Complete(QStringLiteral("wendeldag-cli %1 -").arg(command));
         named.sort();
         offered.sort();

@@ -40,8 +40,8 @@ bool SameOps(const std::vector<Op>& a, const std::vector<Op>& b)
     for (std::size_t i = 0; i < a.size(); ++i) {
         const Op &x = a[i], &y = b[i];
         if (x.kind != y.kind || x.x != y.x || x.y != y.y || x.x2 != y.x2 || x.y2 != y.y2 || !(x.rect == y.rect)
-            || x.text != y.text || !(x.font == y.font) || x.brush.Color != y.brush.Color
-            || x.brush.Style != y.brush.Style || x.pen.Color != y.pen.Color || x.pen.Width != y.pen.Width)
+            || x.text != y.text || !(x.font == y.font) || x.brush.Colour != y.brush.Colour
+            || x.brush.Style != y.brush.Style || x.pen.Colour != y.pen.Colour || x.pen.Width != y.pen.Width)
             return false;
     }
     return true;
@@ -78,7 +78,7 @@ TEST(DiaryPrint, EverySheetDrawsItsMarks)
     std::map<Colour, int> fills;
     for (const Op& op : ops)
         if (op.kind == OpKind::FillRect)
-            ++fills[op.brush.Color];
+            ++fills[op.brush.Colour];
     // 20 July is on July's sheet only; 28 July on both (August's grid starts on Sunday 26 July).
     EXPECT_EQ(fills[DiaryMarkColour(DiaryKind::Leave)], 1);
     EXPECT_EQ(fills[DiaryMarkColour(DiaryKind::Sick)], 2);

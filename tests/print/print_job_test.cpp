@@ -38,7 +38,7 @@ struct JobFixture : ::testing::Test {
         EXPECT_FALSE(st.sheet.MonoCodes);
         EXPECT_FALSE(st.sheet.SeparatorLine);
         EXPECT_FALSE(st.sheet.CreditLine);
-        EXPECT_NE(st.sheet.SheetMode, 10);
+        EXPECT_NE(st.sheet.SheetMode, MemoSheetMode);
         EXPECT_FALSE(printer.Printing());
         EXPECT_EQ(host.caption, "Wendeldag");
         EXPECT_FALSE(host.busy);
@@ -72,7 +72,7 @@ TEST_F(JobFixture, EveryLayoutFromBothStartingOrientations)
                 EXPECT_EQ(d.height, want.SheetHeight);
                 EXPECT_EQ(d.separator, want.Sheets[i].SeparatorLine) << i;
                 EXPECT_EQ(d.credit, i + 1 == want.Sheets.size()) << i;
-                EXPECT_EQ(d.sheetMode, layout == 2 ? 10 : layout);
+                EXPECT_EQ(d.sheetMode, layout == 2 ? MemoSheetMode : layout);
                 EXPECT_TRUE(d.jobInProgress);
                 EXPECT_TRUE(d.printing);
                 EXPECT_FALSE(d.mono);
@@ -213,7 +213,7 @@ TEST_F(JobFixture, PrinterErrorsAreReportedAndEverythingRestored)
         SheetRecorder r;
         h.state.view.ViewYear = 2015;
         h.state.view.ViewMonth = 11;
-        h.layout = 2; // memo: SheetMode must not stay 10
+        h.layout = 2; // memo: SheetMode must not stay in memo mode
         p.failOrientation = c.orientation;
         p.failBegin = c.begin;
         p.failEnd = c.end;
@@ -227,7 +227,7 @@ TEST_F(JobFixture, PrinterErrorsAreReportedAndEverythingRestored)
         EXPECT_EQ(h.state.view.ViewMonth, 11);
         EXPECT_FALSE(h.state.PrintJobInProgress);
         EXPECT_FALSE(p.Printing());
-        EXPECT_NE(h.state.sheet.SheetMode, 10);
+        EXPECT_NE(h.state.sheet.SheetMode, MemoSheetMode);
         EXPECT_FALSE(h.state.sheet.CreditLine);
         EXPECT_FALSE(h.state.sheet.SeparatorLine);
         EXPECT_EQ(h.caption, "Wendeldag");

@@ -112,14 +112,14 @@ TEST(SpecialDayLabel, Table)
         {2026, 4, 27, "Koningsdag"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SpecialDayLabel(MakeDate(c.y, c.m, c.d)), c.label) << c.y << "-" << c.m << "-" << c.d;
+        EXPECT_EQ(SpecialDayLabel(MakeDate(c.y, c.m, c.d)).text, c.label) << c.y << "-" << c.m << "-" << c.d;
 }
 
 TEST(SpecialDayLabel, NoEasterLabelsOutsideTheEasterYears)
 {
     for (int y : {1, 1000, 1581, 2200, 5000, 9999}) {
         for (Date d = sys_days{year{y} / 1 / 1}; d <= sys_days{year{y} / 12 / 31}; d += days{1}) {
-            const std::string_view l = SpecialDayLabel(d);
+            const std::string_view l = SpecialDayLabel(d).text;
             ASSERT_EQ(l.find("Pasen"), std::string_view::npos) << y;
             ASSERT_NE(l, "Hemelvaart");
             ASSERT_NE(l, "Pinksteren");
@@ -133,7 +133,7 @@ TEST(SpecialDayLabel, SummerTimeOncePerYear)
     for (int y = 1; y <= 9999; y += 7) {
         int begin = 0, end = 0;
         for (Date d = sys_days{year{y} / 3 / 1}; d <= sys_days{year{y} / 10 / 31}; d += days{1}) {
-            const std::string_view l = SpecialDayLabel(d);
+            const std::string_view l = SpecialDayLabel(d).text;
             if (l.starts_with("Begin zomertijd")) {
                 ++begin;
                 EXPECT_EQ(WeekdayNumber(d), 1);
@@ -146,4 +146,18 @@ TEST(SpecialDayLabel, SummerTimeOncePerYear)
         EXPECT_EQ(begin, 1) << y;
         EXPECT_EQ(end, 1) << y;
     }
+}
+
+// Every labelled day is a public holiday except the two summer-time changes; "Begin zomertijd/ Pasen"
+// is Easter and so is one. Over the whole date range, restated from the texts.
+TEST(SpecialDayLabel, HolidayFlagOverTheWholeRange)
+{
+    long holidays = 0;
+    for (Date d = sys_days{year{1} / 1 / 1}; d <= sys_days{year{9999} / 12 / 31}; d += days{1}) {
+        const SpecialDay s = SpecialDayLabel(d);
+        const bool expected = !s.text.empty() && s.text != "Begin zomertijd" && s.text != "Einde zomertijd";
+        ASSERT_EQ(s.publicHoliday, expected) << int(year_month_day{d}.year()) << " " << s.text;
+        holidays += s.publicHoliday;
+    }
+    EXPECT_GT(holidays, 9999 * 4); // New Year, twice Christmas and the royal day every year at least
 }

@@ -117,9 +117,9 @@ TEST_F(SheetTest, CellPositionsOnHalves)
     EXPECT_EQ(bars[0].rect, (Rect{352, 185, 360, 210}));
     EXPECT_EQ(bars[1].rect, (Rect{362, 185, 370, 210}));
     EXPECT_EQ(bars[2].rect, (Rect{372, 185, 380, 210}));
-    EXPECT_EQ(bars[0].brush.Color, r20.Morning);
-    EXPECT_EQ(bars[1].brush.Color, r20.Afternoon);
-    EXPECT_EQ(bars[2].brush.Color, r20.Night);
+    EXPECT_EQ(bars[0].brush.Colour, r20.Morning);
+    EXPECT_EQ(bars[1].brush.Colour, r20.Afternoon);
+    EXPECT_EQ(bars[2].brush.Colour, r20.Night);
 
     // Row lines: Round(7.5) = 8 above the bars; column 0 from the sheet's left edge,
     // the others from CellRight - Round(77.5) = CellRight - 78.
@@ -178,8 +178,8 @@ TEST_F(SheetTest, CellFrameAndPositionsAtAnOddSize)
     EXPECT_EQ(boxes[6].x, 12);
     for (const Op& b : boxes) {
         EXPECT_EQ(b.brush.Style, BrushStyle::Solid);
-        EXPECT_EQ(b.brush.Color, clSilver);
-        EXPECT_EQ(b.font.Color, clWhite);
+        EXPECT_EQ(b.brush.Colour, clSilver);
+        EXPECT_EQ(b.font.Colour, clWhite);
         EXPECT_EQ(b.font.Size, 24);
         EXPECT_EQ(b.align, TextAlign::TopLeft);
     }
@@ -187,7 +187,7 @@ TEST_F(SheetTest, CellFrameAndPositionsAtAnOddSize)
     EXPECT_EQ(month.x, 12);
     EXPECT_EQ(month.y, 589);
     EXPECT_EQ(month.brush.Style, BrushStyle::Clear);
-    EXPECT_EQ(month.font.Color, clBlack);
+    EXPECT_EQ(month.font.Colour, clBlack);
     EXPECT_EQ(month.align, TextAlign::BaselineLeft);
     EXPECT_TRUE(canvas.Texts("Rooster voor rood").empty());
 }
@@ -209,7 +209,7 @@ TEST_F(SheetTest, FooterWithCaptionCreditAndSeparator)
     ASSERT_EQ(boxes.size(), 7u);
     EXPECT_EQ(boxes[0].rect, (Rect{7 + 472, 11 + 315, 7 + 550, 11 + 340})); // Round(472.5) = 472
     EXPECT_EQ(boxes[0].x, 7 + 548 - 15);                                    // Round(547.5) = 548
-    EXPECT_EQ(boxes[0].brush.Color, clGray);
+    EXPECT_EQ(boxes[0].brush.Colour, clGray);
     EXPECT_EQ(boxes[6].text, "2000");
     EXPECT_EQ(boxes[6].x, 7 + 8);
     EXPECT_EQ(boxes[6].y, 11 + 340 - 15);
@@ -221,7 +221,7 @@ TEST_F(SheetTest, FooterWithCaptionCreditAndSeparator)
     EXPECT_EQ(credit.font.Size, 7); // 15 / 2, rounded down
     EXPECT_EQ(credit.x, 7 + 550 - 9 * 7);
     EXPECT_EQ(credit.y, 11 + 368);
-    EXPECT_EQ(credit.font.Color, clBlack);
+    EXPECT_EQ(credit.font.Colour, clBlack);
 
     const Op& sep = canvas.ops.back();
     ASSERT_EQ(sep.kind, OpKind::Line);
@@ -238,7 +238,7 @@ TEST_F(SheetTest, BandColourAndTeamCodesOnAMonochromePrinter)
     sheet.MonoCodes = true;
     Draw(2000, 1, 555, 375);
     for (const Op& b : canvas.Of(OpKind::TextRect))
-        EXPECT_EQ(b.brush.Color, clBlack);
+        EXPECT_EQ(b.brush.Colour, clBlack);
     // 1 January 2000: column 0, BarTop 275; codes of size Round(5) at X(39), X(43), X(47).
     const int xs[3] = {98, 108, 118};
     const char* const codes[3] = {"gr", "rd", "bl"};
@@ -250,7 +250,7 @@ TEST_F(SheetTest, BandColourAndTeamCodesOnAMonochromePrinter)
                 EXPECT_EQ(op.align, TextAlign::BottomLeft);
                 EXPECT_EQ(op.font.Size, 5);
                 EXPECT_TRUE(op.font.Bold);
-                EXPECT_EQ(op.font.Color, clBlack);
+                EXPECT_EQ(op.font.Colour, clBlack);
                 EXPECT_EQ(op.brush.Style, BrushStyle::Clear);
             }
         EXPECT_TRUE(found) << codes[i];
@@ -283,11 +283,11 @@ TEST_F(SheetTest, FullRotaBarsOutlineOnlyWhite)
     }
     EXPECT_EQ(outlines.size(), whites);
     for (const Op& o : outlines) {
-        EXPECT_EQ(o.brush.Color, clWhite);
+        EXPECT_EQ(o.brush.Colour, clWhite);
         EXPECT_EQ(o.brush.Style, BrushStyle::Solid);
     }
     for (const Op& f : fills)
-        EXPECT_NE(f.brush.Color, clWhite);
+        EXPECT_NE(f.brush.Colour, clWhite);
     // Row 0, column 0: bars from X(39) to X(50), from Round(2 UnitY) down by S device units.
     EXPECT_EQ(std::min_element(fills.begin(), fills.end(),
                                [](const Op& a, const Op& b) {
@@ -299,8 +299,8 @@ TEST_F(SheetTest, FullRotaBarsOutlineOnlyWhite)
     int silver = 0, black = 0;
     for (const Op& op : canvas.Of(OpKind::TextOut))
         if (op.font.Size == 40 && op.x > 8) {
-            silver += op.font.Color == clSilver;
-            black += op.font.Color == clBlack;
+            silver += op.font.Colour == clSilver;
+            black += op.font.Colour == clBlack;
         }
     EXPECT_EQ(silver, 14);
     EXPECT_EQ(black, 28);
@@ -320,7 +320,7 @@ TEST_F(SheetTest, ShiftLetterOfOneTeamOnScreen)
             found = true;
             EXPECT_EQ(op.font.Size, 12); // Round(12.5)
             EXPECT_EQ(op.x, 110 - 12);   // right end at X(44)
-            EXPECT_EQ(op.font.Color, clBlack);
+            EXPECT_EQ(op.font.Colour, clBlack);
             EXPECT_TRUE(op.font.Bold);
         }
     EXPECT_TRUE(found);
@@ -363,7 +363,7 @@ TEST_F(SheetTest, DayNumberAndLabelColours)
     };
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(c.label ? c.label : "no label");
-        ASSERT_EQ(std::string(SpecialDayLabel(c.date)), c.label ? c.label : "");
+        ASSERT_EQ(std::string(SpecialDayLabel(c.date).text), c.label ? c.label : "");
         canvas.ops.clear();
         display.Printing = c.printing;
         Draw(c.year, c.month, 888, 600);
@@ -377,7 +377,7 @@ TEST_F(SheetTest, DayNumberAndLabelColours)
             return op.y == barTop + 40 && op.x + op.font.Size * int(number.size()) == Round((column * 34 + 36) * 4.0);
         });
         ASSERT_NE(it, numbers.end());
-        EXPECT_EQ(it->font.Color, c.number);
+        EXPECT_EQ(it->font.Colour, c.number);
         EXPECT_TRUE(it->font.Bold);
         if (c.label) {
             const auto labels = canvas.Texts(c.label);
@@ -386,7 +386,7 @@ TEST_F(SheetTest, DayNumberAndLabelColours)
             });
             ASSERT_NE(lit, labels.end());
             const Op label = *lit;
-            EXPECT_EQ(label.font.Color, c.labelColour);
+            EXPECT_EQ(label.font.Colour, c.labelColour);
             EXPECT_EQ(label.font.Size, 10);
             EXPECT_FALSE(label.font.Bold);
             EXPECT_EQ(label.y, barTop + 40 + 16);
@@ -405,19 +405,19 @@ TEST_F(SheetTest, DayCellLeavesFontAndAlignmentAsFound)
         display.ChosenTeam = clGreen;
         display.Printing = mode % 2 == 1;
         sheet.MonoCodes = display.Printing;
-        sheet.SheetMode = display.Printing ? 10 : 0;
+        sheet.SheetMode = display.Printing ? MemoSheetMode : 0;
         for (Colour entry : {clBlack, clGray}) {
             canvas.font.Size = 40;
-            canvas.font.Color = entry;
+            canvas.font.Colour = entry;
             canvas.font.Bold = true;
             canvas.textAlign = TextAlign::BaselineLeft;
             canvas.pen.Width = 3;
-            canvas.pen.Color = clBlack;
+            canvas.pen.Colour = clBlack;
             const Font before = canvas.font;
             DrawDayCell(RosterForDate(newYear), 1, newYear, 0, 6, canvas, ctx);
             EXPECT_EQ(canvas.font, before);
             EXPECT_EQ(canvas.textAlign, TextAlign::BaselineLeft);
-            EXPECT_EQ(canvas.brush.Color, clWhite);
+            EXPECT_EQ(canvas.brush.Colour, clWhite);
             EXPECT_EQ(canvas.brush.Style, BrushStyle::Solid);
             EXPECT_EQ(canvas.pen.Width, 3);
         }
@@ -444,7 +444,7 @@ TEST_F(SheetTest, TodayFrameOnScreenOnly)
 
 TEST_F(SheetTest, MemoModeOpensWritingSpace)
 {
-    sheet.SheetMode = 10;
+    sheet.SheetMode = MemoSheetMode;
     display.Printing = true;
     sheet.OriginY = 13;
     Draw(2000, 1, 1480, 1000);

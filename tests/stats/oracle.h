@@ -42,8 +42,50 @@ inline std::vector<OracleDay> ReadDays(int y)
     return days;
 }
 
+inline bool OracleHoliday(const OracleDay& d)
+{
+    for (const char* h : {"Pasen", "Hemelvaart", "Pinksteren", "Kerstmis", "Nieuwjaar", "Koninginnedag", "Koningsdag"})
+        if (d.label.find(h) != std::string::npos)
+            return true;
+    return false;
+}
+
 // Hours: 8 for every shift; with real set, Amsterdam's clock changes at 02:00 on the Sundays the
 // labels name, so the night before "Begin zomertijd" lasts 7 hours and before "Einde zomertijd" 9.
+inline std::chrono::seconds OracleLength(const std::vector<OracleDay>& days, std::size_t i, int s, bool real)
+{
+    using namespace std::chrono;
+    const std::string next = i + 1 < days.size() ? days[i + 1].label : std::string();
+    // 31 December's night ends in the next year, whose labels are not read: in these years it is
+    // never a switch night.
+    if (real && s == 2 && next.starts_with("Begin zomertijd"))
+        return 7h;
+    if (real && s == 2 && next.starts_with("Einde zomertijd"))
+        return 9h;
+    return 8h;
+}
+
+// Counts (sign +1) or takes back (-1) one shift of kind s and length len on day d.
+inline void OracleCount(PeriodFigures& p, const OracleDay& d, int s, std::chrono::seconds len, int sign = 1)
+{
+    for (Figures* f : {&p.months[d.month - 1].figures, &p.total}) {
+        f->shifts[std::size_t(s)] += sign;
+        f->time[std::size_t(s)] += sign * len;
+        if (d.weekday == 7) {
+            f->saturdayShifts += sign;
+            f->saturdayTime += sign * len;
+        }
+        if (d.weekday == 1) {
+            f->sundayShifts += sign;
+            f->sundayTime += sign * len;
+        }
+        if (OracleHoliday(d)) {
+            f->holidayShifts += sign;
+            f->holidayTime += sign * len;
+        }
+    }
+}
+
 inline PeriodFigures OracleFigures(const std::vector<OracleDay>& days, std::string_view team, int y, bool real)
 {
     using namespace std::chrono;
@@ -52,41 +94,10 @@ inline PeriodFigures OracleFigures(const std::vector<OracleDay>& days, std::stri
     p.to = MakeDate(y, 12, 31);
     for (unsigned m = 1; m <= 12; ++m)
         p.months.push_back({year{y} / month{m}, {}});
-    for (std::size_t i = 0; i < days.size(); ++i) {
-        const OracleDay& d = days[i];
-        const std::string next = i + 1 < days.size() ? days[i + 1].label : std::string();
-        bool holiday = false;
-        for (const char* h :
-             {"Pasen", "Hemelvaart", "Pinksteren", "Kerstmis", "Nieuwjaar", "Koninginnedag", "Koningsdag"})
-            holiday = holiday || d.label.find(h) != std::string::npos;
-        for (int s = 0; s < 3; ++s) {
-            if (d.teams[std::size_t(s)] != team)
-                continue;
-            seconds len = 8h;
-            // 31 December's night ends in the next year, whose labels are not read: in these
-            // years it is never a switch night.
-            if (real && s == 2 && next.starts_with("Begin zomertijd"))
-                len = 7h;
-            if (real && s == 2 && next.starts_with("Einde zomertijd"))
-                len = 9h;
-            for (Figures* f : {&p.months[d.month - 1].figures, &p.total}) {
-                ++f->shifts[std::size_t(s)];
-                f->time[std::size_t(s)] += len;
-                if (d.weekday == 7) {
-                    ++f->saturdayShifts;
-                    f->saturdayTime += len;
-                }
-                if (d.weekday == 1) {
-                    ++f->sundayShifts;
-                    f->sundayTime += len;
-                }
-                if (holiday) {
-                    ++f->holidayShifts;
-                    f->holidayTime += len;
-                }
-            }
-        }
-    }
+    for (std::size_t i = 0; i < days.size(); ++i)
+        for (int s = 0; s < 3; ++s)
+            if (days[i].teams[std::size_t(s)] == team)
+                OracleCount(p, days[i], s, OracleLength(days, i, s, real));
     return p;
 }
 

@@ -1,8 +1,11 @@
 // wendeldag-cli stats: its CSV held against counts made from `wendeldag-cli days`, its table, and
 // its refusals.
+#include "diary/diary_store.h"
 #include "stats/oracle.h"
 #include "support/run_cli.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace wd;
@@ -121,4 +124,238 @@ TEST(CliStats, BadInputGivesOneDutchLineAndStatusTwo)
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.constData();
         EXPECT_TRUE(r.err.startsWith("wendeldag-cli: ")) << r.err.constData();
     }
+}
+
+// --- The worker's own figures (--mine): the diary's team with its entries applied.
+
+namespace {
+
+DiaryEntry Entry(Date d, DiaryKind k, std::optional<DiaryShift> s = {}, std::optional<double> h = {})
+{
+    DiaryEntry e;
+    e.date = d;
+    e.kind = k;
+    e.shift = s;
+    e.hours = h;
+    e.text = "x";
+    return e;
+}
+
+// A diary file in dir with team chosen (none: no team) and the entries.
+QString MakeDiary(const QTemporaryDir& dir, const char* team, std::vector<DiaryEntry> entries)
+{
+    const QString path = dir.filePath(QStringLiteral("dagboek.sqlite"));
+    diary::DiaryStore store(path.toStdString());
+    if (team) {
+        EXPECT_FALSE(store.SetMyTeam(*TeamOfName(team)));
+    }
+    const bool empty = entries.empty();
+    if (empty) // the file is made with its first entry
+        entries.push_back(Entry(MakeDate(2000, 1, 1), DiaryKind::Note));
+    for (DiaryEntry& e : entries) {
+        EXPECT_FALSE(store.Add(e));
+    }
+    if (empty) {
+        EXPECT_FALSE(store.Remove(entries[0].id));
+    }
+    return path;
+}
+
+// The team's figures from the day list with each entry applied by hand: one entry per date.
+PeriodFigures ExpectedMine(const std::vector<test::OracleDay>& days, std::string_view team, int y,
+                           const std::vector<DiaryEntry>& entries)
+{
+    PeriodFigures p = test::OracleFigures(days, team, y, true);
+    for (const DiaryEntry& e : entries) {
+        const std::size_t i = std::size_t((e.date - MakeDate(y, 1, 1)).count());
+        const test::OracleDay& d = days.at(i);
+        int own = -1;
+        for (int s = 0; s < 3; ++s)
+            if (d.teams[std::size_t(s)] == team)
+                own = s;
+        const int letter = !e.shift             ? -1
+            : *e.shift == DiaryShift::Morning   ? 0
+            : *e.shift == DiaryShift::Afternoon ? 1
+                                                : 2;
+        const auto length
+            = [&](int s) { return e.hours ? seconds{llround(*e.hours * 3600)} : test::OracleLength(days, i, s, true); };
+        const auto takeOwn = [&] {
+            if (own >= 0)
+                test::OracleCount(p, d, own, test::OracleLength(days, i, own, true), -1);
+        };
+        switch (e.kind) {
+        case DiaryKind::Leave:
+        case DiaryKind::Sick:
+            takeOwn();
+            for (Figures* f : {&p.months[d.month - 1].figures, &p.total}) {
+                const seconds t = e.hours ? length(0) : own >= 0 ? length(own) : 0s;
+                if (e.kind == DiaryKind::Leave) {
+                    ++f->leaveDays;
+                    f->leaveTime += t;
+                } else {
+                    ++f->sickDays;
+                    f->sickTime += t;
+                }
+            }
+            break;
+        case DiaryKind::Swap:
+            takeOwn();
+            if (letter >= 0)
+                test::OracleCount(p, d, letter, length(letter));
+            break;
+        case DiaryKind::ExtraShift:
+            if (letter >= 0)
+                test::OracleCount(p, d, letter, length(letter));
+            break;
+        case DiaryKind::Note: break;
+        }
+    }
+    return p;
+}
+
+CliResult RunIn(const QString& home, const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    p.setProcessEnvironment(env);
+    p.start(CliPath(), args);
+    CliResult r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+} // namespace
+
+// Rood in 2024: a night on 2 January, free on 5 January, a morning on 12 March; free on Saturday
+// 30 March and Saturday 26 October, the two switch nights, and on Christmas Day.
+TEST(CliStats, MineAppliesTheDiaryAsTheDayListSays)
+{
+    const std::vector<test::OracleDay> days = test::ReadDays(2024);
+    const auto rota = [&](unsigned m, unsigned d) {
+        return days.at(std::size_t((MakeDate(2024, m, d) - MakeDate(2024, 1, 1)).count())).teams;
+    };
+    ASSERT_EQ(rota(1, 2)[2], "rood") << "rota of the fixture changed";
+    ASSERT_EQ(rota(3, 12)[0], "rood");
+    for (auto [m, d] : {std::pair{1u, 5u}, {3u, 30u}, {10u, 26u}, {12u, 25u}}) {
+        const auto teams = rota(m, d);
+        ASSERT_TRUE(std::ranges::find(teams, "rood") == teams.end());
+    }
+
+    const Date night = MakeDate(2024, 1, 2), free = MakeDate(2024, 1, 5), worked = MakeDate(2024, 3, 12);
+    const Date spring = MakeDate(2024, 3, 30), autumn = MakeDate(2024, 10, 26), christmas = MakeDate(2024, 12, 25);
+    using K = DiaryKind;
+    using S = DiaryShift;
+    struct Case {
+        const char* name;
+        std::vector<DiaryEntry> entries;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"no entries", {}},
+        {"leave on a worked day", {Entry(worked, K::Leave)}},
+        {"leave on a free day", {Entry(free, K::Leave)}},
+        {"leave with hours on a free Christmas", {Entry(christmas, K::Leave, {}, 7.5)}},
+        {"sick on a night with hours", {Entry(night, K::Sick, {}, 6.0)}},
+        {"a swap onto a free day", {Entry(free, K::Swap, S::Night)}},
+        {"a swap of a morning for an afternoon", {Entry(worked, K::Swap, S::Afternoon)}},
+        {"an extra night over the spring switch", {Entry(spring, K::ExtraShift, S::Night)}},
+        {"an extra night over the autumn switch", {Entry(autumn, K::ExtraShift, S::Night)}},
+        {"hours override", {Entry(worked, K::Swap, S::Morning, 10.25), Entry(autumn, K::ExtraShift, S::Night, 6.0)}},
+        {"a note", {Entry(worked, K::Note, {}, 3.0)}},
+        {"all at once", {Entry(night, K::Sick), Entry(free, K::Swap, S::Afternoon), Entry(worked, K::Leave),
+                         Entry(spring, K::ExtraShift, S::Night), Entry(autumn, K::ExtraShift, S::Night, 8.0),
+                         Entry(christmas, K::ExtraShift, S::Night)}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = MakeDiary(dir, "rood", c.entries);
+        const PeriodFigures want = ExpectedMine(days, "rood", 2024, c.entries);
+        const CliResult r = RunCli({"stats", "--mine", "--diary", path, "--year", "2024", "--format", "csv"});
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
+        const QList<QByteArray> lines = r.out.split('\n');
+        ASSERT_EQ(lines.size(), 15);
+        for (int m = 0; m < 12; ++m)
+            EXPECT_EQ(ReadRow(lines[m + 1].split(',')), want.months[std::size_t(m)].figures) << "month " << m + 1;
+        EXPECT_EQ(ReadRow(lines[13].split(',')), want.total);
+    }
+
+    // The diary's team counts, and --diary= works like --diary.
+    QTemporaryDir dir;
+    const QString path = MakeDiary(dir, "blauw", {});
+    const CliResult mine = RunCli({"stats", "--mine", "--diary=" + path, "--year", "2024"});
+    const CliResult team = RunCli({"stats", "--team", "blauw", "--year", "2024"});
+    ASSERT_EQ(mine.status, 0) << mine.err.constData();
+    EXPECT_EQ(mine.out, team.out);
+}
+
+// A night that starts on 31 December ends in the next year: São Tomé moved its clocks forward at
+// 01:00 on 1 January 2018 and back on 1 January 2019, so those nights lasted 7 and 9 hours.
+TEST(CliStats, TheNightIntoTheNewYearHasItsRealLength)
+{
+    for (auto [y, hours] : {std::pair{2017, 7}, {2018, 9}}) {
+        const QString day = QStringLiteral("%1-12-31").arg(y);
+        const CliResult d = RunCli({"days", day, day});
+        ASSERT_EQ(d.status, 0);
+        const QList<QByteArray> f = d.out.split('\n').value(1).split(',');
+        ASSERT_EQ(f.size(), 7) << d.out.constData();
+        const CliResult r = RunCli({"stats", "--team", QString::fromLatin1(f[6]), "--from", day, "--to", day,
+                                    "--timezone", "Africa/Sao_Tome", "--format", "csv"});
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        const QList<QByteArray> total = r.out.split('\n').value(2).split(',');
+        ASSERT_EQ(total.value(0), "totaal") << r.out.constData();
+        EXPECT_EQ(total.value(3), "1");
+        EXPECT_EQ(total.value(7).toDouble(), hours) << y;
+    }
+}
+
+// Without a usable diary --mine says in one line how to choose a team and exits 1, making no file;
+// arguments are checked before the diary is looked at.
+TEST(CliStats, MineWithoutADiaryOrTeam)
+{
+    QTemporaryDir home;
+    const auto names
+        = [&] { return QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    QTemporaryDir other;
+    const QString noTeam = MakeDiary(other, nullptr, {Entry(MakeDate(2024, 5, 1), DiaryKind::Leave)});
+    const QString junk = other.filePath(QStringLiteral("geen-dagboek"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("datum,soort\n");
+    }
+    struct Case {
+        QStringList args;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"stats", "--mine", "--year", "2024"}, 1, "Mijn ploeg"},
+        {{"stats", "--mine", "--year", "2024", "--diary", home.filePath("nergens.sqlite")}, 1, "Mijn ploeg"},
+        {{"stats", "--mine", "--year", "2024", "--diary", noTeam}, 1, "Mijn ploeg"},
+        {{"stats", "--mine", "--year", "2024", "--diary", junk}, 1, "geen dagboek"},
+        {{"stats", "--mine", "--team", "rood", "--year", "2024"}, 2, "niet allebei"},
+        {{"stats", "--year", "2024", "--diary", noTeam}, 2, "--mine"},
+        {{"stats", "--mine", "--year", "0"}, 2, "--year"},
+        {{"stats", "--mine", "--year", "2024", "--diary"}, 2, "--diary"},
+        {{"stats", "--mine=ja", "--year", "2024"}, 2, "--mine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliResult r = RunIn(home.path(), c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.constData();
+        EXPECT_TRUE(r.err.startsWith("wendeldag-cli: ")) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.constData();
+    }
+    EXPECT_TRUE(names().isEmpty()) << names().join(' ').toStdString();
 }

@@ -3,12 +3,14 @@
 
 #include "buildinfo.h"
 #include "logic/kal_logic.h"
+#include "ui/afdr.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QRadioButton>
 
 namespace wd::test {
 namespace {
@@ -36,6 +38,42 @@ QStringList Shown(const QMenu* menu)
 }
 
 using Menus = WindowTest;
+
+// The filter menu and the print dialog both list the team table: item i is Teams[i] in each, so
+// choosing a team by its name in either shows or prints that team.
+TEST_F(Menus, FilterMenuAndPrintDialogFollowTheTeamTable)
+{
+    TPrnDlg dlg(state, scherm.get(), [](QPrinter&, QWidget*) { return true; });
+    dlg.TextBtn->setChecked(true);
+    const QList<QAction*> items = scherm->miBeeld()->actions().mid(2); // after "Alle kleuren" and the line
+    ASSERT_EQ(items.size(), qsizetype(Teams.size()));
+    ASSERT_EQ(dlg.RadioGroup2->Items().size(), qsizetype(Teams.size()));
+    for (std::size_t i = 0; i < Teams.size(); ++i) {
+        const std::string name(Teams[i].name);
+        EXPECT_EQ(items[qsizetype(i)]->text().toStdString(), Teams[i].name);
+        items[qsizetype(i)]->trigger();
+        EXPECT_EQ(scherm->displayChoice().ChosenTeam, Teams[i].colour) << name;
+
+        EXPECT_EQ(dlg.RadioGroup2->Items()[qsizetype(i)].toStdString(), Teams[i].name);
+        dlg.RadioGroup2->SetItemIndex(int(i));
+        EXPECT_TRUE(dlg.Choice().OneTeam);
+        EXPECT_EQ(dlg.Choice().ChosenTeam, Teams[i].colour) << name;
+    }
+    // The named items are the teams their names say.
+    const struct {
+        QAction* item;
+        Colour team;
+    } named[] = {{scherm->miRood(), clRed},
+                 {scherm->miWit(), clWhite},
+                 {scherm->miGeel(), clYellow},
+                 {scherm->miGroen(), clGreen},
+                 {scherm->miBlauw(), clBlue}};
+    for (const auto& n : named) {
+        n.item->trigger();
+        EXPECT_EQ(scherm->displayChoice().ChosenTeam, n.team) << n.item->text().toStdString();
+        EXPECT_EQ(n.item->text().toStdString(), TeamOfColour(n.team)->name);
+    }
+}
 
 TEST_F(Menus, MainMenuInOrder)
 {

@@ -2,7 +2,10 @@
 // `wendeldag-cli stats`, year steps by key and button, sharp bars, and its printed page.
 #include "window_fixture.h"
 
+#include "diary/diary_store.h"
 #include "support/run_cli.h"
+#include "ui/day_window.h"
+#include "ui/diary_view.h"
 #include "ui/year_overview.h"
 
 #include <QAction>
@@ -12,6 +15,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -222,6 +226,117 @@ TEST_F(Overview, PrintsOnePageWithChartAndTable)
     bad.setOutputFileName(dir.filePath("geen/map/jaar.pdf"));
     EXPECT_FALSE(w->PrintPage(bad, &why));
     EXPECT_TRUE(why.startsWith("Het jaaroverzicht")) << why.toStdString();
+}
+
+// The worker's own year, opened from the day window: its table is `stats --mine`'s cell by cell for
+// the same diary, the choice switches between a team and "mijn diensten", and an entry saved in
+// the day window shows at once.
+TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dagboek.sqlite");
+    {
+        diary::DiaryStore store(path.toStdString());
+        ASSERT_FALSE(store.SetMyTeam(*TeamOfName("groen")));
+        const auto add = [&](int m, int d, DiaryKind k, std::optional<DiaryShift> s, std::optional<double> h) {
+            DiaryEntry e;
+            e.date = MakeDate(2024, unsigned(m), unsigned(d));
+            e.kind = k;
+            e.shift = s;
+            e.hours = h;
+            e.text = "x";
+            ASSERT_FALSE(store.Add(e));
+        };
+        for (int d = 12; d <= 16; ++d)
+            add(2, d, DiaryKind::Leave, {}, {});
+        add(3, 30, DiaryKind::Swap, DiaryShift::Night, {});
+        add(10, 26, DiaryKind::ExtraShift, DiaryShift::Night, 6.0);
+        add(12, 25, DiaryKind::Sick, {}, 7.5);
+    }
+    SetView(2024, 5);
+    scherm->miGeel()->trigger();
+    DiaryView view(*scherm, path.toStdString(), dialogs);
+    DayWindow* day = view.OpenDay(MakeDate(2024, 6, 1));
+    ASSERT_TRUE(day);
+    day->overviewButton()->click();
+    auto* w = scherm->findChild<TJaarOverzicht*>();
+    ASSERT_TRUE(w && w->isVisible());
+    EXPECT_TRUE(w->Mine());
+    EXPECT_EQ(w->Team(), clGreen);
+    EXPECT_EQ(w->Year(), 2024);
+    EXPECT_EQ(w->windowTitle(), "Jaaroverzicht 2024, mijn diensten (ploeg groen)");
+    const QStringList mine{"stats", "--mine", "--diary", path, "--year", "2024"};
+    EXPECT_EQ(WindowRows(*w), CliRows(mine));
+    EXPECT_NE(WindowRows(*w), CliRows({"stats", "--team", "groen", "--year", "2024"})) << "the diary counts";
+    if (const QString shots = qEnvironmentVariable("WD_SCREENSHOTS"); !shots.isEmpty())
+        for (const QSize size : {QSize(520, 420), QSize(1400, 1000)}) {
+            w->resize(size);
+            QCoreApplication::processEvents();
+            w->grab().save(QStringLiteral("%1/jaaroverzicht-mijn-%2.png").arg(shots).arg(size.width()));
+        }
+
+    // Its page names whose figures it shows.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("mijn.pdf"));
+    QString why;
+    ASSERT_TRUE(w->PrintPage(printer, &why)) << why.toStdString();
+    if (const QString shots = qEnvironmentVariable("WD_SCREENSHOTS"); !shots.isEmpty()) {
+        QFile::copy(dir.filePath("mijn.pdf"), shots + "/jaaroverzicht-mijn.pdf");
+        day->grab().save(shots + "/dagvenster.png");
+    }
+    QProcess toText;
+    toText.start("pdftotext", {"-layout", dir.filePath("mijn.pdf"), "-"});
+    ASSERT_TRUE(toText.waitForFinished(30000));
+    EXPECT_TRUE(toText.readAllStandardOutput().contains("Jaaroverzicht 2024, mijn diensten (ploeg groen)"));
+
+    // The choice: a team, then the own shifts again.
+    const int yellow = w->Keuze->findText("ploeg geel");
+    w->Keuze->setCurrentIndex(yellow);
+    emit w->Keuze->activated(yellow);
+    EXPECT_FALSE(w->Mine());
+    EXPECT_EQ(WindowRows(*w), CliRows({"stats", "--team", "geel", "--year", "2024"}));
+    const int own = w->Keuze->findText("mijn diensten");
+    ASSERT_GE(own, 0);
+    w->Keuze->setCurrentIndex(own);
+    emit w->Keuze->activated(own);
+    EXPECT_TRUE(w->Mine());
+    EXPECT_EQ(WindowRows(*w), CliRows(mine));
+
+    // An extra night saved through the day window counts at once.
+    DiaryEntry extra;
+    extra.date = MakeDate(2024, 6, 1);
+    extra.kind = DiaryKind::ExtraShift;
+    extra.shift = DiaryShift::Night;
+    ASSERT_FALSE(view.store().Add(extra));
+    emit day->DiaryChanged();
+    EXPECT_EQ(WindowRows(*w), CliRows(mine));
+    w->StepYear(1);
+    EXPECT_EQ(WindowRows(*w), CliRows({"stats", "--mine", "--diary", path, "--year", "2025"}));
+
+    // From the menu the filter's team, with "mijn diensten" one choice away.
+    w->close();
+    scherm->miJaaroverzicht()->trigger();
+    EXPECT_FALSE(w->Mine());
+    EXPECT_EQ(w->Team(), clYellow);
+    EXPECT_EQ(w->Keuze->count(), 6);
+}
+
+// Without a team in the diary there is no "mijn diensten", and the day window's button shows
+// the filter's team.
+TEST_F(Overview, NoOwnChoiceWithoutATeam)
+{
+    QTemporaryDir dir;
+    DiaryView view(*scherm, dir.filePath("nergens.sqlite").toStdString(), dialogs);
+    scherm->miBlauw()->trigger();
+    view.OpenDay(MakeDate(2024, 6, 1))->overviewButton()->click();
+    auto* w = scherm->findChild<TJaarOverzicht*>();
+    ASSERT_TRUE(w && w->isVisible());
+    EXPECT_FALSE(w->Mine());
+    EXPECT_EQ(w->Team(), clBlue);
+    EXPECT_EQ(w->Keuze->count(), 5);
+    EXPECT_EQ(w->Keuze->findText("mijn diensten"), -1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("nergens.sqlite")));
 }
 
 } // namespace wd::test
