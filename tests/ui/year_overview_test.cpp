@@ -27,7 +27,7 @@ using Overview = WindowTest;
 
 TJaarOverzicht* OpenFromMenu(TScherm& scherm)
 {
-    scherm.miJaaroverzicht->trigger();
+    scherm.miJaaroverzicht()->trigger();
     auto* w = scherm.findChild<TJaarOverzicht*>();
     EXPECT_TRUE(w && w->isVisible());
     return w;
@@ -68,7 +68,7 @@ std::vector<QStringList> WindowRows(const TJaarOverzicht& w)
 TEST_F(Overview, OpensForTheFilterTeamAndShowsTheCliTable)
 {
     SetView(2024, 5);
-    scherm->miGeel->trigger();
+    scherm->miGeel()->trigger();
     TJaarOverzicht* w = OpenFromMenu(*scherm);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Team(), clYellow);
@@ -92,7 +92,7 @@ TEST_F(Overview, OpensForTheFilterTeamAndShowsTheCliTable)
 
     // With all colours the first team of the menu.
     w->close();
-    scherm->miAlleKleuren->trigger();
+    scherm->miAlleKleuren()->trigger();
     EXPECT_EQ(OpenFromMenu(*scherm)->Team(), clRed);
 }
 
@@ -195,7 +195,7 @@ TEST(YearChartPixels, BarsAreSharpAndInProportion)
 TEST_F(Overview, PrintsOnePageWithChartAndTable)
 {
     SetView(2024, 1);
-    scherm->miGeel->trigger();
+    scherm->miGeel()->trigger();
     TJaarOverzicht* w = OpenFromMenu(*scherm);
     ASSERT_TRUE(w);
     QTemporaryDir dir;
@@ -254,7 +254,7 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
         add(12, 25, DiaryKind::Sick, {}, 7.5);
     }
     SetView(2024, 5);
-    scherm->miGeel->trigger();
+    scherm->miGeel()->trigger();
     DiaryView view(*scherm, path.toStdString(), dialogs);
     DayWindow* day = view.OpenDay(MakeDate(2024, 6, 1));
     ASSERT_TRUE(day);
@@ -316,7 +316,7 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
 
     // From the menu the filter's team, with "mijn diensten" one choice away.
     w->close();
-    scherm->miJaaroverzicht->trigger();
+    scherm->miJaaroverzicht()->trigger();
     EXPECT_FALSE(w->Mine());
     EXPECT_EQ(w->Team(), clYellow);
     EXPECT_EQ(w->Keuze->count(), 6);
@@ -328,7 +328,7 @@ TEST_F(Overview, NoOwnChoiceWithoutATeam)
 {
     QTemporaryDir dir;
     DiaryView view(*scherm, dir.filePath("nergens.sqlite").toStdString(), dialogs);
-    scherm->miBlauw->trigger();
+    scherm->miBlauw()->trigger();
     view.OpenDay(MakeDate(2024, 6, 1))->overviewButton()->click();
     auto* w = scherm->findChild<TJaarOverzicht*>();
     ASSERT_TRUE(w && w->isVisible());
