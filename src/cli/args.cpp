@@ -1,5 +1,7 @@
 #include "args.h"
 
+#include "rules/date_text.h"
+
 namespace wd::cli {
 
 namespace {
@@ -19,12 +21,7 @@ int Digits(const QString& s, qsizetype pos, qsizetype n)
 
 std::optional<Date> ParseDate(const QString& text)
 {
-    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
-        return std::nullopt;
-    const int y = Digits(text, 0, 4), m = Digits(text, 5, 2), d = Digits(text, 8, 2);
-    if (y < 1 || m < 1 || d < 1 || !IsValidDate(y, unsigned(m), unsigned(d)))
-        return std::nullopt;
-    return MakeDate(y, unsigned(m), unsigned(d));
+    return ParseIsoDate(text.toStdString());
 }
 
 std::optional<YearMonth> ParseYearMonth(const QString& text)

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "output/safe_file.h"
 #include "rules/calendar.h"
+#include "rules/date_text.h"
 #include "rules/roster.h"
 
 #include <cerrno>
@@ -12,16 +13,6 @@
 namespace wd::cli {
 
 namespace {
-
-void AppendDigits(std::string& out, unsigned value, int width)
-{
-    char buf[8];
-    for (int i = width - 1; i >= 0; --i) {
-        buf[i] = char('0' + value % 10);
-        value /= 10;
-    }
-    out.append(buf, std::size_t(width));
-}
 
 std::string_view TeamName(Colour c)
 {
@@ -72,12 +63,7 @@ int Days(const QStringList& args)
     out.reserve(1 << 20);
     out += "date,weekday,week,label,morning,afternoon,night\n";
     for (Date d = *from; d <= *to; d += std::chrono::days{1}) {
-        const std::chrono::year_month_day ymd{d};
-        AppendDigits(out, unsigned(int(ymd.year())), 4);
-        out += '-';
-        AppendDigits(out, unsigned(ymd.month()), 2);
-        out += '-';
-        AppendDigits(out, unsigned(ymd.day()), 2);
+        AppendIsoDate(out, d);
         out += ',';
         out += char('0' + WeekdayNumber(d));
         out += ',';

@@ -1,5 +1,7 @@
 #include "ical.h"
 
+#include "rules/date_text.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -71,9 +73,7 @@ bool Representable(year_month_day ymd)
 
 void AppendDate(std::string& out, year_month_day ymd)
 {
-    AppendNumber(out, int(ymd.year()), 4);
-    AppendNumber(out, unsigned(ymd.month()), 2);
-    AppendNumber(out, unsigned(ymd.day()), 2);
+    AppendBasicDate(out, sys_days{ymd});
 }
 
 // YYYYMMDDTHHMMSS of a day and a time of that day.

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "diary_option.h"
 #include "ical.h"
+#include "rules/date_text.h"
 #include "rules/roster.h"
 #include "rules/shift_times.h"
 #include "stats/figures.h"
@@ -31,14 +32,6 @@ constexpr ShiftInfo kShifts[3] = {
     {"M", "Middagdienst (M)"},
     {"N", "Nachtdienst (N)"},
 };
-
-std::string Digits8(Date d)
-{
-    const year_month_day ymd{d};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02u%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
-    return buf;
-}
 
 // "10,25": an entry's hours as the day window shows them.
 std::string DutchHours(double h)
@@ -91,7 +84,7 @@ void AddMyShifts(ical::Calendar& cal, const MyDiary& my, Date from, Date to, con
             if (e.kind != DiaryKind::Note)
                 continue;
             ical::Event note;
-            note.uid = Digits8(day.date) + "-notitie-" + std::to_string(e.id) + "-mijn@wendeldag";
+            note.uid = BasicDate(day.date) + "-notitie-" + std::to_string(e.id) + "-mijn@wendeldag";
             const std::size_t lineEnd = e.text.find_first_of("\r\n");
             note.summary = e.text.empty() ? std::string("Notitie") : e.text.substr(0, lineEnd);
             if (lineEnd != std::string::npos)
@@ -106,11 +99,11 @@ void AddMyShifts(ical::Calendar& cal, const MyDiary& my, Date from, Date to, con
             const WallSpan span = ShiftSpan(times, w.shift, local_days{day.date.time_since_epoch()});
             ical::Event e;
             if (w.source == ShiftSource::Extra) {
-                e.uid = Digits8(day.date) + "-" + kShifts[w.shift].letter + "-mijn-extra";
+                e.uid = BasicDate(day.date) + "-" + kShifts[w.shift].letter + "-mijn-extra";
                 if (++extras[w.shift] > 1)
                     e.uid += std::to_string(extras[w.shift]);
             } else {
-                e.uid = Digits8(day.date) + "-" + kShifts[day.rotaShift.value_or(w.shift)].letter + "-mijn";
+                e.uid = BasicDate(day.date) + "-" + kShifts[day.rotaShift.value_or(w.shift)].letter + "-mijn";
             }
             e.uid += "@wendeldag";
             e.summary = kShifts[w.shift].summary;
@@ -243,7 +236,7 @@ int Ics(const QStringList& args)
                     continue;
                 const WallSpan span = ShiftSpan(times, std::size_t(s), local_days{d.time_since_epoch()});
                 ical::Event e;
-                e.uid = Digits8(d) + "-" + kShifts[s].letter + "-" + std::string(chosen.name) + "@wendeldag";
+                e.uid = BasicDate(d) + "-" + kShifts[s].letter + "-" + std::string(chosen.name) + "@wendeldag";
                 e.summary = kShifts[s].summary;
                 e.description = description;
                 e.start = span.start;

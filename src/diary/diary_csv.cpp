@@ -1,6 +1,7 @@
 #include "diary_csv.h"
 
-#include <charconv>
+#include "rules/date_text.h"
+
 #include <chrono>
 
 namespace wd::diary {
@@ -20,42 +21,6 @@ void AppendField(std::string& out, std::string_view field)
         out += c;
     }
     out += '"';
-}
-
-std::string IsoDate(Date d)
-{
-    const std::chrono::year_month_day ymd{d};
-    char buf[16];
-    const int y = int(ymd.year());
-    const unsigned m = unsigned(ymd.month()), day = unsigned(ymd.day());
-    buf[0] = char('0' + y / 1000 % 10);
-    buf[1] = char('0' + y / 100 % 10);
-    buf[2] = char('0' + y / 10 % 10);
-    buf[3] = char('0' + y % 10);
-    buf[4] = '-';
-    buf[5] = char('0' + m / 10);
-    buf[6] = char('0' + m % 10);
-    buf[7] = '-';
-    buf[8] = char('0' + day / 10);
-    buf[9] = char('0' + day % 10);
-    return std::string(buf, 10);
-}
-
-std::optional<Date> ParseIsoDate(std::string_view s)
-{
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-')
-        return std::nullopt;
-    auto num = [&](std::size_t at, std::size_t len, int& v) {
-        const auto r = std::from_chars(s.data() + at, s.data() + at + len, v);
-        return r.ec == std::errc{} && r.ptr == s.data() + at + len;
-    };
-    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (s[i] < '0' || s[i] > '9')
-            return std::nullopt;
-    int y = 0, m = 0, d = 0;
-    if (!num(0, 4, y) || !num(5, 2, m) || !num(8, 2, d) || y < 1 || !IsValidDate(y, unsigned(m), unsigned(d)))
-        return std::nullopt;
-    return MakeDate(y, unsigned(m), unsigned(d));
 }
 
 } // namespace
