@@ -1,12 +1,7 @@
 // The diary: one month's marks from a diary of 100,000 entries, and the window with such a
 // diary against the window without one (a step, and creation to first paint with no file).
 #include "diary/diary_store.h"
-#include "logic/app_state.h"
-#include "ui/dialogs.h"
-#include "ui/diary_view.h"
-#include "ui/kal.h"
-#include "ui/nav.h"
-#include "ui/time_source.h"
+#include "window_fixture.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -59,33 +54,7 @@ void BM_MonthMarks(benchmark::State& st)
     st.counters["marked_days"] = double(days);
 }
 
-struct Window {
-    wd::ManualTimeSource clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
-    wd::AppState state;
-    wd::QtDialogs dialogs;
-    std::unique_ptr<wd::TScherm> scherm;
-    wd::TBladerTool* nav = nullptr;
-    wd::DiaryView* diary = nullptr;
-
-    Window(QSize client, const fs::path* diaryPath)
-    {
-        state.texts = wd::SheetTexts::Dutch();
-        scherm = std::make_unique<wd::TScherm>(state, clock, dialogs);
-        scherm->Clock()->stop();
-        nav = new wd::TBladerTool(state, clock, scherm.get());
-        scherm->setNavigator(nav);
-        if (diaryPath)
-            diary = new wd::DiaryView(*scherm, *diaryPath, dialogs);
-        if (!client.isEmpty())
-            scherm->resize(client.width(), client.height() + scherm->menuWidget()->sizeHint().height());
-    }
-    void ShowAndPaint()
-    {
-        scherm->show();
-        while (scherm->sheetRenderCount() == 0 || scherm->lastPaintRect().isEmpty())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-};
+using wd::bench::Window;
 
 // range(0): 0 without a diary, 1 with the 100,000-entry diary.
 void BM_WindowStep(benchmark::State& st)

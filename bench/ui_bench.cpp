@@ -1,50 +1,18 @@
-// The main window: creation to first paint, one step at full-HD size, one blink tick.
-#include "logic/app_state.h"
-#include "sheet/sheet.h"
-#include "ui/dialogs.h"
-#include "ui/kal.h"
-#include "ui/nav.h"
-#include "ui/time_source.h"
+// The main window: creation to first paint, one step at full-HD size, one blink tick; the year
+// overview's first paint and year step.
 #include "ui/year_overview.h"
+#include "window_fixture.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QPrinter>
-#include <QTimer>
-#include <QWindow>
 #include <benchmark/benchmark.h>
-#include <ctime>
-
-#include <memory>
+#include <cstdio>
 
 namespace {
 
-struct Window {
-    wd::ManualTimeSource clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
-    wd::AppState state;
-    wd::QtDialogs dialogs;
-    std::unique_ptr<wd::TScherm> scherm;
-    wd::TBladerTool* nav = nullptr;
-
-    explicit Window(QSize client = {})
-    {
-        state.texts = wd::SheetTexts::Dutch();
-        scherm = std::make_unique<wd::TScherm>(state, clock, dialogs);
-        scherm->Clock()->stop();
-        nav = new wd::TBladerTool(state, clock, scherm.get());
-        scherm->setNavigator(nav);
-        if (!client.isEmpty())
-            scherm->resize(client.width(), client.height() + scherm->menuWidget()->sizeHint().height());
-    }
-
-    // Shows the window and runs the event loop until the sheet has been painted.
-    void ShowAndPaint()
-    {
-        scherm->show();
-        while (scherm->sheetRenderCount() == 0 || scherm->lastPaintRect().isEmpty())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-};
+using wd::bench::PaintWhenExposed;
+using wd::bench::ThreadNanoseconds;
+using wd::bench::Window;
 
 void BM_CreateToFirstPaint(benchmark::State& st)
 {
@@ -71,22 +39,6 @@ void BM_Step(benchmark::State& st)
     }
     st.counters["renders_per_step"] = double(w.scherm->sheetRenderCount() - rendersBefore) / double(st.iterations());
     st.counters["sheet_px"] = double(w.scherm->sheetImage().width()) * w.scherm->sheetImage().height();
-}
-
-// Runs the event loop until the window is on screen, then paints it: show() alone paints nothing.
-void PaintWhenExposed(QWidget& window)
-{
-    while (!window.windowHandle() || !window.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    window.repaint();
-}
-
-// Processor time of this thread: the machine is shared, and wall time counts the others too.
-double ThreadNanoseconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
 }
 
 // The year overview from nothing to its first paint at its own size: figures, table and chart.

@@ -76,18 +76,24 @@ void AppendDate(std::string& out, year_month_day ymd)
     AppendNumber(out, unsigned(ymd.day()), 2);
 }
 
-// YYYYMMDDTHHMMSS of a wall-clock time.
-std::string LocalDateTime(local_seconds t)
+// YYYYMMDDTHHMMSS of a day and a time of that day.
+std::string DateTime(year_month_day day, seconds sinceMidnight)
 {
-    const local_days day = floor<days>(t);
-    const hh_mm_ss<seconds> time{t - day};
+    const hh_mm_ss<seconds> time{sinceMidnight};
     std::string out;
-    AppendDate(out, year_month_day{day});
+    AppendDate(out, day);
     out += 'T';
     AppendNumber(out, time.hours().count(), 2);
     AppendNumber(out, time.minutes().count(), 2);
     AppendNumber(out, time.seconds().count(), 2);
     return out;
+}
+
+// Of a wall-clock time.
+std::string LocalDateTime(local_seconds t)
+{
+    const local_days day = floor<days>(t);
+    return DateTime(year_month_day{day}, t - day);
 }
 
 // A UTC-OFFSET value: +HHMM, with seconds only when there are any (local mean times).
@@ -105,15 +111,7 @@ std::string UtcOffset(seconds offset)
 std::string UtcDateTime(sys_seconds t)
 {
     const sys_days day = floor<days>(t);
-    const hh_mm_ss<seconds> time{t - day};
-    std::string out;
-    AppendDate(out, year_month_day{day});
-    out += 'T';
-    AppendNumber(out, time.hours().count(), 2);
-    AppendNumber(out, time.minutes().count(), 2);
-    AppendNumber(out, time.seconds().count(), 2);
-    out += 'Z';
-    return out;
+    return DateTime(year_month_day{day}, t - day) + 'Z';
 }
 
 // A DURATION value such as PT8H, PT7H30M or PT0M.

@@ -9,7 +9,7 @@
 #include "rules/roster.h"
 #include "rules/shift_times.h"
 #include "stats/figures.h"
-#include "zone/system_zone.h"
+#include "zone_option.h"
 
 #include <QDateTime>
 #include <array>
@@ -196,15 +196,10 @@ int Ics(const QStringList& args)
     if (*to >= limit)
         return BadArguments(
             QStringLiteral("de periode %1 t/m %2 is langer dan tien jaar").arg(cl.Value("from"), cl.Value("to")));
-    ShiftTimes times = DefaultShiftTimes();
-    if (cl.IsSet(QStringLiteral("times"))) {
-        std::string why;
-        const auto parsed = ParseShiftTimes(cl.Value(QStringLiteral("times")).toStdString(), &why);
-        if (!parsed)
-            return BadArguments(QStringLiteral("ongeldige tijden %1: %2")
-                                    .arg(Quoted(cl.Value(QStringLiteral("times"))), QString::fromStdString(why)));
-        times = *parsed;
-    }
+    const auto shiftTimes = TakeShiftTimes(cl);
+    if (!shiftTimes)
+        return kExitBadArguments;
+    const ShiftTimes& times = *shiftTimes;
     std::optional<minutes> alarm;
     if (cl.IsSet(QStringLiteral("alarm"))) {
         const auto value = TakeInteger(cl, QStringLiteral("alarm"), 0, 10080, 0);
@@ -213,17 +208,9 @@ int Ics(const QStringList& args)
         alarm = minutes{*value};
     }
     // Every wall-clock time of the range, the last night's end in the next year included.
-    std::optional<ZoneFacts> zone;
-    const QString zoneName = cl.IsSet(QStringLiteral("timezone")) ? cl.Value(QStringLiteral("timezone"))
-                                                                  : QStringLiteral("Europe/Amsterdam");
-    if (zoneName != QLatin1String("floating")) {
-        zone = SystemZone(zoneName.toStdString(), int(year_month_day{*from}.year()),
-                          int(year_month_day{*to}.year()) + 1);
-        if (!zone)
-            return BadArguments(QStringLiteral("onbekende tijdzone %1 (verwacht een IANA-naam zoals Europe/Amsterdam, "
-                                               "of floating voor tijden zonder zone)")
-                                    .arg(Quoted(zoneName)));
-    }
+    const auto zone = TakeZone(cl, int(year_month_day{*from}.year()), int(year_month_day{*to}.year()) + 1);
+    if (!zone)
+        return kExitBadArguments;
     const auto out = TakeOutput(cl);
     if (!out)
         return kExitBadArguments;
@@ -238,7 +225,7 @@ int Ics(const QStringList& args)
 
     // Run.
     ical::Calendar cal;
-    cal.zone = zone ? &*zone : nullptr;
+    cal.zone = *zone ? &**zone : nullptr;
     cal.alarm = alarm;
     cal.prodid = std::string("-//Wendeldag//wendeldag-cli ") + build::Version + "//NL";
     if (my) {

@@ -15,7 +15,7 @@ namespace wd::cli {
 
 namespace {
 
-constexpr double kSheetProportion = 222.0 / 150.0;
+constexpr double kSheetProportion = units::SheetWidth / units::SheetHeight;
 // The sheet's text follows its height. Narrower than the sheet by more than this, the day
 // numbers run into the shift bars (seen from 7:6 on); wider by more than the other, the texts
 // are lost in wide cells. Worth a word, not a refusal.

@@ -8,7 +8,7 @@
 #include "rules/shift_times.h"
 #include "stats/figures.h"
 #include "stats/table.h"
-#include "zone/system_zone.h"
+#include "zone_option.h"
 
 namespace wd::cli {
 
@@ -87,30 +87,20 @@ int Stats(const QStringList& args)
         in.from = *from;
         in.to = *to;
     }
-    if (cl.IsSet(QStringLiteral("times"))) {
-        std::string why;
-        const auto parsed = ParseShiftTimes(cl.Value(QStringLiteral("times")).toStdString(), &why);
-        if (!parsed)
-            return BadArguments(QStringLiteral("ongeldige tijden %1: %2")
-                                    .arg(Quoted(cl.Value(QStringLiteral("times"))), QString::fromStdString(why)));
-        in.times = *parsed;
-    }
+    const auto times = TakeShiftTimes(cl);
+    if (!times)
+        return kExitBadArguments;
+    in.times = *times;
     const QString format
         = cl.IsSet(QStringLiteral("format")) ? cl.Value(QStringLiteral("format")) : QStringLiteral("table");
     if (format != QLatin1String("table") && format != QLatin1String("csv"))
         return BadArguments(QStringLiteral("onbekende vorm %1 (kies table of csv)").arg(Quoted(format)));
-    std::optional<ZoneFacts> zone;
-    const QString zoneName = cl.IsSet(QStringLiteral("timezone")) ? cl.Value(QStringLiteral("timezone"))
-                                                                  : QStringLiteral("Europe/Amsterdam");
-    if (zoneName != QLatin1String("floating")) {
-        zone = SystemZone(zoneName.toStdString(), int(year_month_day{in.from}.year()),
-                          int(year_month_day{in.to}.year()));
-        if (!zone)
-            return BadArguments(QStringLiteral("onbekende tijdzone %1 (verwacht een IANA-naam zoals Europe/Amsterdam, "
-                                               "of floating)")
-                                    .arg(Quoted(zoneName)));
-        in.zone = &*zone;
-    }
+    // A night of the last day ends in the next year: the zone covers a day beyond the period.
+    const auto zone = TakeZone(cl, int(year_month_day{in.from}.year()), int(year_month_day{in.to}.year()));
+    if (!zone)
+        return kExitBadArguments;
+    if (*zone)
+        in.zone = &**zone;
 
     // Only now the diary, after every argument was found sound.
     std::optional<MyDiary> my;

@@ -10,21 +10,8 @@ namespace wd {
 
 namespace {
 
-constexpr int kColumns = 6;
-constexpr int kRows = 7;
-
-// The month sheet's lines, so a cell's edges fall on the pixels the user sees.
-std::int32_t ColumnLeft(int c, double unitX)
-{
-    // The left end of the row lines: CellRight - 31 units, rounded as the day cell rounds.
-    return Round((34.0 * c + 50) * unitX) - Round(31 * unitX);
-}
-
-std::int32_t RowTop(int r, double unitY)
-{
-    // The row line sits 3 units above the bars' top.
-    return Round((18.0 * r + 2) * unitY) - Round(3 * unitY);
-}
+constexpr int kColumns = units::Columns;
+constexpr int kRows = units::Rows;
 
 } // namespace
 
@@ -37,18 +24,20 @@ std::optional<DayCellHit> DayCellAt(int x, int y, int clientWidth, int clientHei
         || (viewYear == 9999 && viewMonth == 12))
         return std::nullopt;
 
-    const double unitX = clientWidth / 222.0;
-    const double unitY = clientHeight / 150.0;
+    // The sheet fills the client area from its corner; a cell's edges are its lines, so they
+    // fall on the pixels the user sees.
+    const SheetAxis ax{clientWidth / units::SheetWidth, 0};
+    const SheetAxis ay{clientHeight / units::SheetHeight, 0};
 
     std::array<std::int32_t, kColumns + 1> xs{};
     for (int c = 0; c < kColumns; ++c)
-        xs[std::size_t(c)] = ColumnLeft(c, unitX);
-    xs[kColumns] = Round(222 * unitX);
+        xs[std::size_t(c)] = CellLineLeft(ax, c);
+    xs[kColumns] = ax.At(units::SheetWidth);
     std::array<std::int32_t, kRows + 1> ys{};
     ys[0] = 0;
     for (int r = 1; r < kRows; ++r)
-        ys[std::size_t(r)] = RowTop(r, unitY);
-    ys[kRows] = Round(126 * unitY);
+        ys[std::size_t(r)] = CellLineY(ay, r);
+    ys[kRows] = ay.At(units::FooterTop);
 
     int column = -1;
     for (int c = 0; c < kColumns; ++c)

@@ -27,8 +27,10 @@ namespace {
 // nothing else.
 void DrawDiaryMarks(std::uint8_t kinds, double columnX, double rowY, Canvas& canvas, const SheetState& st)
 {
-    const auto X = [&](double u) { return Round((columnX + u) * st.UnitX) + st.OriginX; };
-    const auto Y = [&](double u) { return Round((rowY + u) * st.UnitY) + st.OriginY; };
+    const SheetAxis ax{st.UnitX, st.OriginX};
+    const SheetAxis ay{st.UnitY, st.OriginY};
+    const auto X = [&](double u) { return ax.At(columnX + u); };
+    const auto Y = [&](double u) { return ay.At(rowY + u); };
     int slot = 0;
     for (DiaryKind k : DiaryKinds) {
         if (!(kinds & (1u << unsigned(k))))
@@ -47,13 +49,15 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
     SheetState& st = ctx.sheet;
     const DisplayChoice& display = ctx.display;
 
-    const double columnX = column * 34.0;
-    const double rowY = row * 18.0;
-    const auto X = [&](double u) { return Round((columnX + u) * st.UnitX) + st.OriginX; };
+    const double columnX = column * units::ColumnPitch;
+    const double rowY = row * units::RowPitch;
+    const SheetAxis ax{st.UnitX, st.OriginX};
+    const SheetAxis ay{st.UnitY, st.OriginY};
+    const auto X = [&](double u) { return ax.At(columnX + u); };
     const int S = canvas.font.Size;
-    const std::int32_t barTop = Round((rowY + 2) * st.UnitY) + st.OriginY;
+    const std::int32_t barTop = CellBarTop(ay, row);
     const std::int32_t numberBaseline = barTop + Round(S / st.FontScale);
-    const std::int32_t cellRight = X(50);
+    const std::int32_t cellRight = CellRightX(ax, column);
 
     const std::string number = std::to_string(unsigned(day));
     const int w = canvas.TextWidth(number);
@@ -128,8 +132,8 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
     }
 
     if (row >= 1) {
-        const std::int32_t lineLeft = cellRight - Round(31 * st.UnitX);
-        const std::int32_t y = barTop - Round(3 * st.UnitY);
+        const std::int32_t lineLeft = CellLineLeft(ax, column);
+        const std::int32_t y = CellLineY(ay, row);
         canvas.Line(column == 0 ? st.OriginX : lineLeft, y, cellRight, y);
         if (st.SheetMode == MemoSheetMode)
             for (int k = 7; k <= 23; k += 4) {

@@ -71,8 +71,8 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
     SheetState& st = ctx.sheet;
     const DisplayChoice& display = ctx.display;
 
-    st.UnitX = double(width) / 222.0;
-    st.UnitY = double(height) / 150.0;
+    st.UnitX = double(width) / units::SheetWidth;
+    st.UnitY = double(height) / units::SheetHeight;
 
     // The logo sits in client coordinates: the screen sheet always starts at the origin.
     std::optional<LogoBounds> logo;
@@ -93,18 +93,19 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
 
     // Weekday letters.
     const std::int32_t baseline = Round(canvas.font.Size / st.FontScale);
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < units::Rows; ++i) {
         const std::string letter = UpperAscii(FirstCharacter(ctx.texts.WeekdayNames[std::size_t(i)]));
         canvas.TextOut(st.OriginX + Round(2 * st.UnitX),
-                       st.OriginY + baseline + Round((18 * i + 2) * st.UnitY) + i * gap, letter);
+                       st.OriginY + baseline + Round((units::RowPitch * i + units::BarTop) * st.UnitY) + i * gap,
+                       letter);
     }
 
     // The grid: week columns outer, weekday rows inner; the colour flips at every 1st.
     const Date first = GridFirstDate(ctx.view.ViewYear, ctx.view.ViewMonth);
     const std::int32_t top = st.OriginY;
     canvas.font.Colour = NeighbourColour(display);
-    for (int c = 0; c < 6; ++c) {
-        for (int r = 0; r < 7; ++r) {
+    for (int c = 0; c < units::Columns; ++c) {
+        for (int r = 0; r < units::Rows; ++r) {
             const Date date = first + std::chrono::days{7 * c + r};
             st.OriginY = top + r * gap;
             st.CellDay = std::uint16_t(DayOfMonth(date));
@@ -125,7 +126,7 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
     if (st.SeparatorLine) {
         canvas.pen.Width = Round(0.4 * st.UnitX);
         const std::int32_t y = st.OriginY - Round(st.UnitY);
-        canvas.Line(st.OriginX, y, st.OriginX + Round(222 * st.UnitX), y);
+        canvas.Line(st.OriginX, y, SheetAxis{st.UnitX, st.OriginX}.At(units::SheetWidth), y);
     }
     return logo;
 }
@@ -143,13 +144,14 @@ void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
     const std::string yearText = std::to_string(ctx.view.ViewYear);
     const int h = canvas.TextHeight(yearText);
 
+    const SheetAxis ax{st.UnitX, st.OriginX};
+    const SheetAxis ay{st.UnitY, st.OriginY};
     // Right to left: six week boxes, then the year box at x = 0 over the left part of the first.
     Date d = lastCell;
     int x = 189;
     for (int box = 0; box < 7; ++box) {
-        const Rect r{st.OriginX + Round(x * st.UnitX), st.OriginY + Round(126 * st.UnitY),
-                     st.OriginX + Round((x + 31) * st.UnitX), st.OriginY + Round(136 * st.UnitY)};
-        const std::int32_t textBottom = st.OriginY + Round(136 * st.UnitY) - h;
+        const Rect r{ax.At(x), ay.At(units::FooterTop), ax.At(x + 31), ay.At(units::FooterBottom)};
+        const std::int32_t textBottom = ay.At(units::FooterBottom) - h;
         if (st.SheetMode == MemoSheetMode && x > 15)
             for (int k = 4; k <= 24; k += 4) {
                 const std::int32_t y = r.Top - Round(k * st.UnitY);
@@ -171,7 +173,7 @@ void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
     canvas.font.Colour = clBlack;
     canvas.textAlign = TextAlign::BaselineLeft;
 
-    const std::int32_t footerBaseline = st.OriginY + Round(147 * st.UnitY);
+    const std::int32_t footerBaseline = ay.At(units::FooterBaseline);
     const std::string month = UpperAscii(ctx.texts.MonthNames[std::size_t(ctx.view.ViewMonth - 1)]);
     canvas.TextOut(st.OriginX + Round(3 * st.UnitX), footerBaseline, month);
 

@@ -4,6 +4,7 @@
 #include "rules/date.h"
 #include "rules/diary_entry.h"
 #include "rules/roster.h"
+#include "sheet_units.h"
 
 #include <array>
 #include <cstdint>
@@ -18,8 +19,8 @@ inline constexpr std::uint8_t MemoSheetMode = 10;
 
 // Shared by the renderer, the main window and the print job.
 struct SheetState {
-    double UnitX = 0;         // device units per sheet unit, across (width / 222)
-    double UnitY = 0;         // and down (height / 150)
+    double UnitX = 0;         // device units per sheet unit, across (width / units::SheetWidth)
+    double UnitY = 0;         // and down (height / units::SheetHeight)
     std::int32_t OriginX = 0; // device position of the sheet's top-left corner
     std::int32_t OriginY = 0;
     std::uint8_t SheetMode = 0; // 0 on screen, print layout 1..7, or MemoSheetMode
@@ -95,8 +96,5 @@ unsigned DayOfMonth(Date date);
 void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx);
 void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint8_t column, std::uint8_t row,
                  Canvas& canvas, SheetContext& ctx);
-
-// Round half to even, as everywhere on the sheet.
-std::int32_t Round(double x);
 
 } // namespace wd

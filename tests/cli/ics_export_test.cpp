@@ -458,3 +458,41 @@ TEST_F(IcsExport, MineFollowsTheDiary)
     EXPECT_FALSE(QFile::exists(none));
     EXPECT_FALSE(QFile::exists(Path("nergens.sqlite")));
 }
+
+// A calendar that keys events by UID, fed the export before and after a swap and an extra shift:
+// the swapped shift replaces its event (same UID, new time), nothing is doubled.
+TEST_F(IcsExport, MineReExportAfterASwapUpdatesInsteadOfDoubling)
+{
+    ASSERT_TRUE(dir.isValid());
+    const QString diaryPath = Path("dagboek.sqlite");
+    wd::diary::DiaryStore store(diaryPath.toStdString());
+    ASSERT_FALSE(store.SetMyTeam(*wd::TeamOfName("rood")));
+    wd::DiaryEntry note = Entry(3, 1, wd::DiaryKind::Note, {}, "begin");
+    ASSERT_FALSE(store.Add(note)); // the file is made with its first entry
+    const auto exportTo = [&](const QString& name) {
+        const CliResult r = RunCli(
+            {"ics", "--mine", "--diary", diaryPath, "--from", "2024-03-01", "--to", "2024-03-31", "-o", Path(name)});
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        return Dump(Path(name));
+    };
+    const std::map<QString, Dumped> before = exportTo("voor.ics");
+    wd::DiaryEntry swap = Entry(3, 13, wd::DiaryKind::Swap, wd::DiaryShift::Night);
+    wd::DiaryEntry extra = Entry(3, 30, wd::DiaryKind::ExtraShift, wd::DiaryShift::Morning);
+    note.text = "begin, verzet";
+    ASSERT_FALSE(store.Add(swap));
+    ASSERT_FALSE(store.Add(extra));
+    ASSERT_FALSE(store.Update(note));
+    const std::map<QString, Dumped> after = exportTo("na.ics");
+
+    std::map<QString, Dumped> calendar = before;
+    for (const auto& [uid, e] : after)
+        calendar[uid] = e;
+    EXPECT_EQ(calendar.size(), after.size());
+    EXPECT_EQ(after.size(), before.size() + 1);
+    const QString swapped = "20240313-O-mijn@wendeldag";
+    ASSERT_EQ(before.count(swapped), 1u);
+    EXPECT_EQ(before.at(swapped).start, "2024-03-13T05:00:00+00:00");
+    EXPECT_EQ(calendar.at(swapped).start, "2024-03-13T21:00:00+00:00");
+    EXPECT_EQ(calendar.at(swapped).summary, "Nachtdienst (N)");
+    EXPECT_EQ(calendar.at(QStringLiteral("20240301-notitie-%1-mijn@wendeldag").arg(note.id)).summary, "begin, verzet");
+}

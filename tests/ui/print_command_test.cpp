@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -62,6 +65,38 @@ TEST_F(PrintCommandTest, PrintsAndRestoresTheWindow)
     EXPECT_FALSE(state.sheet.CreditLine || state.sheet.SeparatorLine || state.sheet.MonoCodes);
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(state.sheet.SheetMode, 4);
+}
+
+// A team picked in the dialog by its name is the team on paper: the page's footer, read back
+// from the PDF, names it.
+TEST_F(PrintCommandTest, TheTeamChosenByNameIsTheTeamPrinted)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    SetView(2026, 12);
+    for (const Team& team : Teams) {
+        const QString name = QString::fromUtf8(team.name.data(), qsizetype(team.name.size()));
+        SCOPED_TRACE(name.toStdString());
+        QFile::remove(target);
+        QTimer::singleShot(0, dlg, [this, name] {
+            dlg->TextBtn->setChecked(true);
+            dlg->RadioGroup2->SetItemIndex(int(dlg->RadioGroup2->Items().indexOf(name)));
+            dlg->RadioGroup1->SetItemIndex(0);
+            dlg->PrnBtn->click();
+        });
+        scherm->miAfdrukkenClick();
+        QProcess text;
+        text.start("pdftotext", {target, "-"});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(printed.contains("Rooster voor " + name)) << printed.toStdString();
+        for (const Team& other : Teams) {
+            if (other.name != team.name) {
+                EXPECT_FALSE(printed.contains("Rooster voor "
+                                              + QString::fromUtf8(other.name.data(), qsizetype(other.name.size()))));
+            }
+        }
+    }
 }
 
 TEST_F(PrintCommandTest, CancelPrintsNothing)

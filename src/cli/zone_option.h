@@ -1,0 +1,19 @@
+#pragma once
+// The shift times and the time zone, as ics and stats read them: --times TIJDEN and
+// --timezone ZONE (Europe/Amsterdam when not given; "floating" for wall-clock times).
+#include "command_line.h"
+#include "rules/shift_times.h"
+#include "rules/zone.h"
+
+#include <optional>
+
+namespace wd::cli {
+
+// --times: the default times where not given; nullopt after the message with the reason.
+std::optional<ShiftTimes> TakeShiftTimes(const CommandLine& cl);
+
+// --timezone over the years firstYear..lastYear (and a day beyond each end): nullopt after the
+// message for an unknown name; the inner optional is empty for floating.
+std::optional<std::optional<ZoneFacts>> TakeZone(const CommandLine& cl, int firstYear, int lastYear);
+
+} // namespace wd::cli

@@ -1,0 +1,63 @@
+#pragma once
+// The month sheet's geometry in sheet units. A sheet is 222 units wide and 150 high whatever
+// its size in pixels; a position is the sheet's origin plus the rounded units times the size of
+// one unit, so the drawing and the hit test of the window land on the same pixels.
+#include <cstdint>
+
+namespace wd {
+
+// Round half to even, as everywhere on the sheet.
+std::int32_t Round(double x);
+
+namespace units {
+inline constexpr double SheetWidth = 222;
+inline constexpr double SheetHeight = 150;
+// The grid: six week columns of seven weekday rows.
+inline constexpr int Columns = 6;
+inline constexpr int Rows = 7;
+inline constexpr double ColumnPitch = 34;
+inline constexpr double RowPitch = 18;
+// Within a cell, from its column's left and its row's top.
+inline constexpr double BarTop = 2;         // the shift bars and the day number's cell
+inline constexpr double CellRight = 50;     // the right end of the cell and of its row line
+inline constexpr double RowLineLength = 31; // the line above a cell, ending at CellRight
+inline constexpr double RowLineAbove = 3;   // how far that line lies above BarTop
+// The band of week-number boxes and the footer text below the grid.
+inline constexpr double FooterTop = 126;
+inline constexpr double FooterBottom = 136;
+inline constexpr double FooterBaseline = 147;
+} // namespace units
+
+// One direction of the sheet on the device: where unit 0 lies and how many pixels one unit is.
+struct SheetAxis {
+    double unit = 0;
+    std::int32_t origin = 0;
+
+    // The device position of a point `units` from the sheet's edge.
+    std::int32_t At(double u) const { return origin + Round(u * unit); }
+    // The device length of `units`.
+    std::int32_t Length(double u) const { return Round(u * unit); }
+};
+
+// The top of a row's bars and number.
+inline std::int32_t CellBarTop(const SheetAxis& y, int row)
+{
+    return y.At(row * units::RowPitch + units::BarTop);
+}
+// The height of the line above a row; a cell's top edge as the user sees it.
+inline std::int32_t CellLineY(const SheetAxis& y, int row)
+{
+    return CellBarTop(y, row) - y.Length(units::RowLineAbove);
+}
+// A cell's right end.
+inline std::int32_t CellRightX(const SheetAxis& x, int column)
+{
+    return x.At(column * units::ColumnPitch + units::CellRight);
+}
+// The left end of the line above a cell; a cell's left edge as the user sees it.
+inline std::int32_t CellLineLeft(const SheetAxis& x, int column)
+{
+    return CellRightX(x, column) - x.Length(units::RowLineLength);
+}
+
+} // namespace wd
