@@ -141,64 +141,64 @@ TPrnDlg::TPrnDlg(AppState& state, QWidget* parent, PrinterSetup setup, std::opti
     setFont(f);
     setModal(true);
 
-    RadioGroup1 = new RadioGroup(QStringLiteral(" maak een keuze"), 1, this);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setGeometry(0, 0, 321, 145);
+    RadioGroup1_ = new RadioGroup(QStringLiteral(" maak een keuze"), 1, this);
+    RadioGroup1_->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1_->setGeometry(0, 0, 321, 145);
 
-    GroupBox2 = new QGroupBox(QStringLiteral("afdrukwijze"), this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(321, 0, 246, 145);
+    GroupBox2_ = new QGroupBox(QStringLiteral("afdrukwijze"), this);
+    GroupBox2_->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2_->setGeometry(321, 0, 246, 145);
 
-    GrafBtn = new QRadioButton(QStringLiteral("volledig rooster"), GroupBox2);
-    GrafBtn->setObjectName(QStringLiteral("GrafBtn"));
-    GrafBtn->setGeometry(13, 15, 229, 17);
-    GrafBtn->setChecked(true);
+    GrafBtn_ = new QRadioButton(QStringLiteral("volledig rooster"), GroupBox2_);
+    GrafBtn_->setObjectName(QStringLiteral("GrafBtn"));
+    GrafBtn_->setGeometry(13, 15, 229, 17);
+    GrafBtn_->setChecked(true);
 
-    TextBtn = new QRadioButton(QStringLiteral("aleen gekozen ploegkleur"), GroupBox2);
-    TextBtn->setObjectName(QStringLiteral("TextBtn"));
-    TextBtn->setGeometry(13, 34, 225, 17);
+    TextBtn_ = new QRadioButton(QStringLiteral("aleen gekozen ploegkleur"), GroupBox2_);
+    TextBtn_->setObjectName(QStringLiteral("TextBtn"));
+    TextBtn_->setGeometry(13, 34, 225, 17);
 
-    RadioGroup2 = new RadioGroup(QString(), 2, GroupBox2);
-    RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
-    RadioGroup2->setGeometry(27, 57, 206, 82);
-    RadioGroup2->SetItems(TeamCaptions()); // item i is Teams[i]
-    RadioGroup2->SetItemIndex(0);
-    RadioGroup2->setEnabled(false);
+    RadioGroup2_ = new RadioGroup(QString(), 2, GroupBox2_);
+    RadioGroup2_->setObjectName(QStringLiteral("RadioGroup2"));
+    RadioGroup2_->setGeometry(27, 57, 206, 82);
+    RadioGroup2_->SetItems(TeamCaptions()); // item i is Teams[i]
+    RadioGroup2_->SetItemIndex(0);
+    RadioGroup2_->setEnabled(false);
 
-    GroupBox1 = new QGroupBox(QString(), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(0, 145, 567, 46);
+    GroupBox1_ = new QGroupBox(QString(), this);
+    GroupBox1_->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1_->setGeometry(0, 145, 567, 46);
 
-    PrnBtn = new QPushButton(QStringLiteral("&Nu Afdrukken"), GroupBox1);
-    PrnBtn->setObjectName(QStringLiteral("PrnBtn"));
-    PrnBtn->setGeometry(353, 13, 106, 27);
-    PrnBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    PrnBtn->setDefault(true);
-    PrnBtn->setAutoDefault(true);
+    PrnBtn_ = new QPushButton(QStringLiteral("&Nu Afdrukken"), GroupBox1_);
+    PrnBtn_->setObjectName(QStringLiteral("PrnBtn"));
+    PrnBtn_->setGeometry(353, 13, 106, 27);
+    PrnBtn_->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    PrnBtn_->setDefault(true);
+    PrnBtn_->setAutoDefault(true);
 
     // Overlaps the bottom group box; raised so the box does not cover it.
-    CancelBtn = new QPushButton(QStringLiteral("Annuleren"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setGeometry(471, 158, 90, 27);
-    CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    CancelBtn->setAutoDefault(false);
-    CancelBtn->raise();
+    CancelBtn_ = new QPushButton(QStringLiteral("Annuleren"), this);
+    CancelBtn_->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn_->setGeometry(471, 158, 90, 27);
+    CancelBtn_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    CancelBtn_->setAutoDefault(false);
+    CancelBtn_->raise();
 
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 
     // Tab order: the choices, the bottom buttons, then the print mode.
-    setTabOrder(RadioGroup1, PrnBtn);
-    setTabOrder(PrnBtn, CancelBtn);
-    setTabOrder(CancelBtn, GrafBtn);
-    setTabOrder(GrafBtn, TextBtn);
+    setTabOrder(RadioGroup1_, PrnBtn_);
+    setTabOrder(PrnBtn_, CancelBtn_);
+    setTabOrder(CancelBtn_, GrafBtn_);
+    setTabOrder(GrafBtn_, TextBtn_);
 
-    connect(PrnBtn, &QPushButton::clicked, this, &TPrnDlg::PrnBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TPrnDlg::CancelBtnClick);
-    connect(TextBtn, &QRadioButton::toggled, this, [this](bool on) {
+    connect(PrnBtn_, &QPushButton::clicked, this, &TPrnDlg::PrnBtnClick);
+    connect(CancelBtn_, &QPushButton::clicked, this, &TPrnDlg::CancelBtnClick);
+    connect(TextBtn_, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             TextBtnClick();
     });
-    connect(GrafBtn, &QRadioButton::toggled, this, [this](bool on) {
+    connect(GrafBtn_, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             GrafBtnClick();
     });
@@ -223,8 +223,8 @@ QPrinter& TPrnDlg::Printer()
 DisplayChoice TPrnDlg::Choice() const
 {
     DisplayChoice d;
-    d.OneTeam = TextBtn->isChecked();
-    const int team = RadioGroup2->ItemIndex();
+    d.OneTeam = TextBtn_->isChecked();
+    const int team = RadioGroup2_->ItemIndex();
     d.ChosenTeam = Teams[std::size_t(team >= 0 && team < int(Teams.size()) ? team : 0)].colour;
     return d;
 }
@@ -265,14 +265,14 @@ void TPrnDlg::FormShow()
         f.setPointSize(main->font().pointSize());
         setFont(f);
     }
-    RadioGroup1->SetItems(PrintChoiceTexts(state_.view.ViewYear, state_.view.ViewMonth, monthNames_));
-    RadioGroup1->SetItemIndex(0);
+    RadioGroup1_->SetItems(PrintChoiceTexts(state_.view.ViewYear, state_.view.ViewMonth, monthNames_));
+    RadioGroup1_->SetItemIndex(0);
 }
 
 void TPrnDlg::PrnBtnClick()
 {
     hide();
-    state_.sheet.SheetMode = std::uint8_t(RadioGroup1->ItemIndex() + 1);
+    state_.sheet.SheetMode = std::uint8_t(RadioGroup1_->ItemIndex() + 1);
     const bool confirmed = setup_(Printer(), parentWidget());
     show();
     if (confirmed)
@@ -288,17 +288,17 @@ void TPrnDlg::CancelBtnClick()
 
 void TPrnDlg::TextBtnClick()
 {
-    if (TextBtn->isChecked()) {
-        RadioGroup2->SetCaption(RadioGroup1->Caption());
-        RadioGroup2->setEnabled(true);
+    if (TextBtn_->isChecked()) {
+        RadioGroup2_->SetCaption(RadioGroup1_->Caption());
+        RadioGroup2_->setEnabled(true);
     }
 }
 
 void TPrnDlg::GrafBtnClick()
 {
-    if (!TextBtn->isChecked()) {
-        RadioGroup2->SetCaption(QString());
-        RadioGroup2->setEnabled(false);
+    if (!TextBtn_->isChecked()) {
+        RadioGroup2_->SetCaption(QString());
+        RadioGroup2_->setEnabled(false);
     }
 }
 

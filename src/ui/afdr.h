@@ -72,15 +72,15 @@ public:
     // or current page, none of which a job of one page has.
     static void LimitPrinterSetup(QPrintDialog& dialog);
 
-    // Components, named as on the form.
-    RadioGroup* RadioGroup1;
-    QGroupBox* GroupBox2;
-    QRadioButton* GrafBtn;
-    QRadioButton* TextBtn;
-    RadioGroup* RadioGroup2;
-    QGroupBox* GroupBox1;
-    QPushButton* PrnBtn;
-    QPushButton* CancelBtn;
+    // Components, named as on the form: read-only access for the tests.
+    RadioGroup* RadioGroup1() const { return RadioGroup1_; }
+    QGroupBox* GroupBox2() const { return GroupBox2_; }
+    QRadioButton* GrafBtn() const { return GrafBtn_; }
+    QRadioButton* TextBtn() const { return TextBtn_; }
+    RadioGroup* RadioGroup2() const { return RadioGroup2_; }
+    QGroupBox* GroupBox1() const { return GroupBox1_; }
+    QPushButton* PrnBtn() const { return PrnBtn_; }
+    QPushButton* CancelBtn() const { return CancelBtn_; }
 
     void FormShow();
     void PrnBtnClick();
@@ -92,6 +92,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    RadioGroup* RadioGroup1_ = nullptr;
+    QGroupBox* GroupBox2_ = nullptr;
+    QRadioButton* GrafBtn_ = nullptr;
+    QRadioButton* TextBtn_ = nullptr;
+    RadioGroup* RadioGroup2_ = nullptr;
+    QGroupBox* GroupBox1_ = nullptr;
+    QPushButton* PrnBtn_ = nullptr;
+    QPushButton* CancelBtn_ = nullptr;
+
     AppState& state_;
     PrinterSetup setup_;
     MonthNames monthNames_;

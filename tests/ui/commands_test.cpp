@@ -44,18 +44,18 @@ using Menus = WindowTest;
 TEST_F(Menus, FilterMenuAndPrintDialogFollowTheTeamTable)
 {
     TPrnDlg dlg(state, scherm.get(), [](QPrinter&, QWidget*) { return true; });
-    dlg.TextBtn->setChecked(true);
+    dlg.TextBtn()->setChecked(true);
     const QList<QAction*> items = scherm->miBeeld()->actions().mid(2); // after "Alle kleuren" and the line
     ASSERT_EQ(items.size(), qsizetype(Teams.size()));
-    ASSERT_EQ(dlg.RadioGroup2->Items().size(), qsizetype(Teams.size()));
+    ASSERT_EQ(dlg.RadioGroup2()->Items().size(), qsizetype(Teams.size()));
     for (std::size_t i = 0; i < Teams.size(); ++i) {
         const std::string name(Teams[i].name);
         EXPECT_EQ(items[qsizetype(i)]->text().toStdString(), Teams[i].name);
         items[qsizetype(i)]->trigger();
         EXPECT_EQ(scherm->displayChoice().ChosenTeam, Teams[i].colour) << name;
 
-        EXPECT_EQ(dlg.RadioGroup2->Items()[qsizetype(i)].toStdString(), Teams[i].name);
-        dlg.RadioGroup2->SetItemIndex(int(i));
+        EXPECT_EQ(dlg.RadioGroup2()->Items()[qsizetype(i)].toStdString(), Teams[i].name);
+        dlg.RadioGroup2()->SetItemIndex(int(i));
         EXPECT_TRUE(dlg.Choice().OneTeam);
         EXPECT_EQ(dlg.Choice().ChosenTeam, Teams[i].colour) << name;
     }

@@ -44,8 +44,8 @@ protected:
     void PrintLayout(int layout)
     {
         QTimer::singleShot(0, dlg, [this, layout] {
-            dlg->RadioGroup1->SetItemIndex(layout - 1);
-            dlg->PrnBtn->click();
+            dlg->RadioGroup1()->SetItemIndex(layout - 1);
+            dlg->PrnBtn()->click();
         });
         scherm->miAfdrukkenClick();
     }
@@ -79,10 +79,10 @@ TEST_F(PrintCommandTest, TheTeamChosenByNameIsTheTeamPrinted)
         SCOPED_TRACE(name.toStdString());
         QFile::remove(target);
         QTimer::singleShot(0, dlg, [this, name] {
-            dlg->TextBtn->setChecked(true);
-            dlg->RadioGroup2->SetItemIndex(int(dlg->RadioGroup2->Items().indexOf(name)));
-            dlg->RadioGroup1->SetItemIndex(0);
-            dlg->PrnBtn->click();
+            dlg->TextBtn()->setChecked(true);
+            dlg->RadioGroup2()->SetItemIndex(int(dlg->RadioGroup2()->Items().indexOf(name)));
+            dlg->RadioGroup1()->SetItemIndex(0);
+            dlg->PrnBtn()->click();
         });
         scherm->miAfdrukkenClick();
         QProcess text;
@@ -101,7 +101,7 @@ TEST_F(PrintCommandTest, TheTeamChosenByNameIsTheTeamPrinted)
 
 TEST_F(PrintCommandTest, CancelPrintsNothing)
 {
-    QTimer::singleShot(0, dlg, [this] { dlg->CancelBtn->click(); });
+    QTimer::singleShot(0, dlg, [this] { dlg->CancelBtn()->click(); });
     scherm->miAfdrukkenClick();
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(dialogs.shown.empty());
@@ -183,8 +183,8 @@ TEST_F(PrintCommandTest, MidnightDuringTheJobMovesTheViewAfterIt)
     // The date turns during the job, before the window's clock has ticked.
     QTimer::singleShot(0, dlg, [this] {
         clock.Set(QDateTime(QDate(2027, 1, 1), QTime(0, 0, 5)));
-        dlg->RadioGroup1->SetItemIndex(0);
-        dlg->PrnBtn->click();
+        dlg->RadioGroup1()->SetItemIndex(0);
+        dlg->PrnBtn()->click();
     });
     scherm->miAfdrukkenClick();
     // The job put December back, then let the clock make its held-back move to January at once.

@@ -100,57 +100,57 @@ TEST_F(DialogFixture, FormAsDesigned)
 {
     EXPECT_EQ(dlg.windowTitle(), "Kalender Afdrukken");
     EXPECT_EQ(dlg.size(), QSize(567, 191));
-    EXPECT_EQ(dlg.RadioGroup1->geometry(), QRect(0, 0, 321, 145));
-    EXPECT_EQ(dlg.RadioGroup1->Caption(), " maak een keuze");
-    EXPECT_EQ(dlg.GroupBox2->geometry(), QRect(321, 0, 246, 145));
-    EXPECT_EQ(dlg.GroupBox2->title(), "afdrukwijze");
-    EXPECT_EQ(dlg.GrafBtn->geometry(), QRect(13, 15, 229, 17));
-    EXPECT_EQ(dlg.GrafBtn->text(), "volledig rooster");
-    EXPECT_TRUE(dlg.GrafBtn->isChecked());
-    EXPECT_EQ(dlg.TextBtn->geometry(), QRect(13, 34, 225, 17));
-    EXPECT_EQ(dlg.TextBtn->text(), "aleen gekozen ploegkleur");
-    EXPECT_EQ(dlg.RadioGroup2->geometry(), QRect(27, 57, 206, 82));
-    EXPECT_EQ(dlg.RadioGroup2->Items(), QStringList({"rood", "wit", "geel", "groen", "blauw"}));
-    EXPECT_EQ(dlg.RadioGroup2->ItemIndex(), 0);
-    EXPECT_FALSE(dlg.RadioGroup2->isEnabled());
-    EXPECT_EQ(dlg.RadioGroup2->Caption(), "");
-    EXPECT_EQ(dlg.GroupBox1->geometry(), QRect(0, 145, 567, 46));
-    EXPECT_EQ(dlg.PrnBtn->geometry(), QRect(353, 13, 106, 27));
-    EXPECT_EQ(dlg.PrnBtn->text(), "&Nu Afdrukken");
-    EXPECT_TRUE(dlg.PrnBtn->isDefault());
-    EXPECT_EQ(dlg.CancelBtn->geometry(), QRect(471, 158, 90, 27));
-    EXPECT_EQ(dlg.CancelBtn->text(), "Annuleren");
+    EXPECT_EQ(dlg.RadioGroup1()->geometry(), QRect(0, 0, 321, 145));
+    EXPECT_EQ(dlg.RadioGroup1()->Caption(), " maak een keuze");
+    EXPECT_EQ(dlg.GroupBox2()->geometry(), QRect(321, 0, 246, 145));
+    EXPECT_EQ(dlg.GroupBox2()->title(), "afdrukwijze");
+    EXPECT_EQ(dlg.GrafBtn()->geometry(), QRect(13, 15, 229, 17));
+    EXPECT_EQ(dlg.GrafBtn()->text(), "volledig rooster");
+    EXPECT_TRUE(dlg.GrafBtn()->isChecked());
+    EXPECT_EQ(dlg.TextBtn()->geometry(), QRect(13, 34, 225, 17));
+    EXPECT_EQ(dlg.TextBtn()->text(), "aleen gekozen ploegkleur");
+    EXPECT_EQ(dlg.RadioGroup2()->geometry(), QRect(27, 57, 206, 82));
+    EXPECT_EQ(dlg.RadioGroup2()->Items(), QStringList({"rood", "wit", "geel", "groen", "blauw"}));
+    EXPECT_EQ(dlg.RadioGroup2()->ItemIndex(), 0);
+    EXPECT_FALSE(dlg.RadioGroup2()->isEnabled());
+    EXPECT_EQ(dlg.RadioGroup2()->Caption(), "");
+    EXPECT_EQ(dlg.GroupBox1()->geometry(), QRect(0, 145, 567, 46));
+    EXPECT_EQ(dlg.PrnBtn()->geometry(), QRect(353, 13, 106, 27));
+    EXPECT_EQ(dlg.PrnBtn()->text(), "&Nu Afdrukken");
+    EXPECT_TRUE(dlg.PrnBtn()->isDefault());
+    EXPECT_EQ(dlg.CancelBtn()->geometry(), QRect(471, 158, 90, 27));
+    EXPECT_EQ(dlg.CancelBtn()->text(), "Annuleren");
     EXPECT_EQ(dlg.font().family(), "Arial");
     EXPECT_EQ(dlg.font().pointSize(), 8);
 }
 
 TEST_F(DialogFixture, TeamGroupFollowsThePrintMode)
 {
-    dlg.RadioGroup2->SetItemIndex(3);
-    dlg.TextBtn->click();
-    EXPECT_TRUE(dlg.TextBtn->isChecked());
-    EXPECT_TRUE(dlg.RadioGroup2->isEnabled());
-    EXPECT_EQ(dlg.RadioGroup2->Caption(), " maak een keuze");
+    dlg.RadioGroup2()->SetItemIndex(3);
+    dlg.TextBtn()->click();
+    EXPECT_TRUE(dlg.TextBtn()->isChecked());
+    EXPECT_TRUE(dlg.RadioGroup2()->isEnabled());
+    EXPECT_EQ(dlg.RadioGroup2()->Caption(), " maak een keuze");
     EXPECT_TRUE(dlg.Choice().OneTeam);
     EXPECT_EQ(dlg.Choice().ChosenTeam, clGreen);
 
-    dlg.GrafBtn->click();
-    EXPECT_FALSE(dlg.RadioGroup2->isEnabled());
-    EXPECT_EQ(dlg.RadioGroup2->Caption(), "");
+    dlg.GrafBtn()->click();
+    EXPECT_FALSE(dlg.RadioGroup2()->isEnabled());
+    EXPECT_EQ(dlg.RadioGroup2()->Caption(), "");
     EXPECT_FALSE(dlg.Choice().OneTeam);
     // The team chosen before is kept for the next time.
-    dlg.TextBtn->click();
-    EXPECT_EQ(dlg.RadioGroup2->ItemIndex(), 3);
+    dlg.TextBtn()->click();
+    EXPECT_EQ(dlg.RadioGroup2()->ItemIndex(), 3);
 }
 
 TEST_F(DialogFixture, PrintButtonWritesTheLayoutAndAsksThePrinterSetup)
 {
     QStringList shown;
     const int r = Modal([&] {
-        shown = dlg.RadioGroup1->Items();
-        EXPECT_EQ(dlg.RadioGroup1->ItemIndex(), 0);
-        dlg.RadioGroup1->SetItemIndex(3);
-        QTest::mouseClick(dlg.PrnBtn, Qt::LeftButton);
+        shown = dlg.RadioGroup1()->Items();
+        EXPECT_EQ(dlg.RadioGroup1()->ItemIndex(), 0);
+        dlg.RadioGroup1()->SetItemIndex(3);
+        QTest::mouseClick(dlg.PrnBtn(), Qt::LeftButton);
     });
     EXPECT_EQ(r, mrYes);
     EXPECT_EQ(setupCalls, 1);
@@ -159,12 +159,12 @@ TEST_F(DialogFixture, PrintButtonWritesTheLayoutAndAsksThePrinterSetup)
     EXPECT_FALSE(dlg.isVisible());
 
     // Next show: the first choice again, the print mode as it was left, texts of the new month.
-    dlg.TextBtn->click();
+    dlg.TextBtn()->click();
     state.view.ViewMonth = 12;
     const int r2 = Modal([&] {
-        shown = dlg.RadioGroup1->Items();
-        EXPECT_EQ(dlg.RadioGroup1->ItemIndex(), 0);
-        EXPECT_TRUE(dlg.TextBtn->isChecked());
+        shown = dlg.RadioGroup1()->Items();
+        EXPECT_EQ(dlg.RadioGroup1()->ItemIndex(), 0);
+        EXPECT_TRUE(dlg.TextBtn()->isChecked());
         QTest::keyClick(&dlg, Qt::Key_Return); // Enter presses "&Nu Afdrukken"
     });
     EXPECT_EQ(r2, mrYes);
@@ -176,8 +176,8 @@ TEST_F(DialogFixture, CancelledPrinterSetupCancelsWithTheLayoutWritten)
 {
     setupAnswer = false;
     const int r = Modal([&] {
-        dlg.RadioGroup1->SetItemIndex(6);
-        QTest::mouseClick(dlg.PrnBtn, Qt::LeftButton);
+        dlg.RadioGroup1()->SetItemIndex(6);
+        QTest::mouseClick(dlg.PrnBtn(), Qt::LeftButton);
     });
     EXPECT_EQ(r, mrCancel);
     EXPECT_EQ(state.sheet.SheetMode, 7);
@@ -187,7 +187,7 @@ TEST_F(DialogFixture, CancelledPrinterSetupCancelsWithTheLayoutWritten)
 TEST_F(DialogFixture, AnnulerenEscapeAndCloseCancel)
 {
     state.sheet.SheetMode = 5;
-    EXPECT_EQ(Modal([&] { QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton); }), mrCancel);
+    EXPECT_EQ(Modal([&] { QTest::mouseClick(dlg.CancelBtn(), Qt::LeftButton); }), mrCancel);
     EXPECT_EQ(Modal([&] { QTest::keyClick(&dlg, Qt::Key_Escape); }), mrCancel);
     EXPECT_EQ(Modal([&] { dlg.close(); }), mrCancel);
     EXPECT_EQ(setupCalls, 0);
