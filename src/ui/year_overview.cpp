@@ -5,7 +5,9 @@
 #include "diary/diary_store.h"
 #include "zone/system_zone.h"
 
+#include <QAbstractTableModel>
 #include <QComboBox>
+#include <QGlyphRun>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,7 +15,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
@@ -198,6 +203,139 @@ int DrawFiguresTable(QPainter& p, const QRect& area, const FiguresTable& t)
     return y - area.top();
 }
 
+// The table's texts, made once per year shown: the view asks for each cell's text, alignment and
+// font on every paint, and QTableWidget's items cost an allocation and a lookup per cell. Each
+// cell's text is laid out here once, for its width and for painting.
+class FiguresModel final : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    struct Cell {
+        QString text;
+        qreal width = 0; // of the text as laid out
+        QList<QGlyphRun> glyphs;
+    };
+
+    // font: the view's; the total is drawn in its bold form.
+    void SetTable(const FiguresTable& t, const QFont& font)
+    {
+        beginResetModel();
+        font_ = font;
+        bold_ = font;
+        bold_.setBold(true);
+        columns_ = int(t.columns.size());
+        rows_ = int(t.rows.size());
+        headers_.clear();
+        std::size_t c = 0;
+        for (const ColumnGroup& g : t.groups)
+            for (std::size_t i = 0; i < g.columns; ++i, ++c)
+                headers_ << (g.caption.empty() ? QString::fromStdString(t.columns[c])
+                                               : QStringLiteral("%1\n%2").arg(QString::fromStdString(g.caption),
+                                                                              QString::fromStdString(t.columns[c])));
+        cells_.clear();
+        cells_.reserve(std::size_t(rows_ * columns_));
+        for (int r = 0; r < rows_; ++r)
+            for (const std::string& text : t.rows[std::size_t(r)]) {
+                Cell cell;
+                cell.text = QString::fromStdString(text);
+                QTextLayout layout(cell.text, Bold(r) ? bold_ : font_);
+                layout.beginLayout();
+                QTextLine line = layout.createLine();
+                layout.endLayout();
+                cell.width = line.isValid() ? line.naturalTextWidth() : 0;
+                cell.glyphs = layout.glyphRuns();
+                cells_.push_back(std::move(cell));
+            }
+        endResetModel();
+    }
+
+    const Cell& At(int row, int column) const { return cells_[std::size_t(row * columns_ + column)]; }
+    // The total, the last row, is bold.
+    bool Bold(int row) const { return row + 1 == rows_; }
+    const QFont& FontOf(int row) const { return Bold(row) ? bold_ : font_; }
+    static Qt::Alignment AlignmentOf(int column)
+    {
+        return (column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
+    Qt::ItemFlags flags(const QModelIndex&) const override { return Qt::ItemIsEnabled; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        switch (role) {
+        case Qt::DisplayRole: return At(index.row(), index.column()).text;
+        case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentOf(index.column()));
+        case Qt::FontRole: return Bold(index.row()) ? QVariant(bold_) : QVariant();
+        default: return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headers_.size())
+            return headers_[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    int rows_ = 0;
+    int columns_ = 0;
+    QFont font_;
+    QFont bold_;
+    QStringList headers_;
+    std::vector<Cell> cells_;
+};
+
+namespace {
+
+// A cell's text margin, as the style's item painting leaves it.
+int TextMargin(const QWidget* view)
+{
+    return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+}
+
+// Paints a cell from its laid-out glyphs, where the style's item painting would lay the text out
+// again on every paint; the same pixels for a cell that is neither selected nor too narrow (a
+// column the user narrowed is left to the style, which elides).
+class FiguresDelegate final : public QStyledItemDelegate {
+public:
+    FiguresDelegate(const FiguresModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) { }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const FiguresModel::Cell& cell = model_.At(index.row(), index.column());
+        const int margin = option.widget ? TextMargin(option.widget) : 0;
+        const QRect text = option.rect.adjusted(margin, 0, -margin, 0);
+        if (!option.widget || (option.state & QStyle::State_Selected) || cell.width > text.width()) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        // Placed as the style places a line: centred by its whole height, and a right-aligned
+        // text ending exactly at the margin (the glyphs are rounded to pixels when drawn).
+        const QFontMetricsF fm(model_.FontOf(index.row()));
+        const int height = int(std::ceil(fm.ascent() + fm.descent()));
+        const QPointF at(index.column() == 0 ? qreal(text.x()) : qreal(text.x() + text.width()) - cell.width,
+                         text.y() + (text.height() - height) / 2);
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+            : (option.state & QStyle::State_Active)                                ? QPalette::Normal
+                                                                                   : QPalette::Inactive;
+        p->save();
+        p->setPen(option.palette.color(group, QPalette::Text));
+        for (const QGlyphRun& run : cell.glyphs)
+            p->drawGlyphRun(at, run);
+        p->restore();
+    }
+
+private:
+    const FiguresModel& model_;
+};
+
+} // namespace
+
 YearChart::YearChart(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -243,7 +381,10 @@ TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* par
         w->setFocusPolicy(Qt::TabFocus); // arrow keys step the year, not a focused control
 
     Grafiek = new YearChart(this);
-    Tabel = new QTableWidget(this);
+    Tabel = new QTableView(this);
+    model_ = new FiguresModel(this);
+    Tabel->setModel(model_);
+    Tabel->setItemDelegate(new FiguresDelegate(*model_, Tabel));
     Tabel->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Tabel->setSelectionMode(QAbstractItemView::NoSelection);
     Tabel->setFocusPolicy(Qt::NoFocus);
@@ -399,34 +540,24 @@ void TJaarOverzicht::Recompute()
     setWindowTitle(Title());
     Grafiek->SetFigures(figures_);
 
-    Tabel->setUpdatesEnabled(false);
-    Tabel->setColumnCount(int(table_.columns.size()));
-    Tabel->setRowCount(int(table_.rows.size()));
-    QStringList headers;
-    std::size_t c = 0;
-    for (const ColumnGroup& g : table_.groups)
-        for (std::size_t i = 0; i < g.columns; ++i, ++c)
-            headers << (g.caption.empty() ? QString::fromStdString(table_.columns[c])
-                                          : QStringLiteral("%1\n%2").arg(QString::fromStdString(g.caption),
-                                                                         QString::fromStdString(table_.columns[c])));
-    Tabel->setHorizontalHeaderLabels(headers);
-    for (int r = 0; r < Tabel->rowCount(); ++r) {
-        const bool total = r + 1 == Tabel->rowCount();
-        for (int col = 0; col < Tabel->columnCount(); ++col) {
-            auto* item = new QTableWidgetItem(QString::fromStdString(table_.rows[std::size_t(r)][std::size_t(col)]));
-            item->setTextAlignment((col == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-            if (total) {
-                QFont f = item->font();
-                f.setBold(true);
-                item->setFont(f);
-            }
-            Tabel->setItem(r, col, item);
-        }
+    model_->SetTable(table_, Tabel->font());
+    FitColumns();
+}
+
+// The columns as wide as their widest text, measured once here: asking the view to fit its
+// contents lays out every cell's text once more through the style.
+void TJaarOverzicht::FitColumns()
+{
+    // As the view's own delegate measures a cell: the text, a margin each side, the grid line.
+    const int margin = TextMargin(Tabel);
+    const int grid = Tabel->showGrid() ? 1 : 0;
+    QHeaderView* header = Tabel->horizontalHeader();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        int width = header->isHidden() ? 0 : header->sectionSizeHint(c);
+        for (int r = 0; r < model_->rowCount(); ++r)
+            width = std::max(width, int(std::ceil(model_->At(r, c).width + 2 * margin)) + grid);
+        header->resizeSection(c, width);
     }
-    // Sized once after filling: a header that follows every cell would measure all of them for
-    // each cell set.
-    Tabel->resizeColumnsToContents();
-    Tabel->setUpdatesEnabled(true);
 }
 
 QString TJaarOverzicht::Title() const
