@@ -7,7 +7,6 @@
 
 #include <QAbstractTableModel>
 #include <QComboBox>
-#include <QGlyphRun>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,6 +22,7 @@
 #include <QVBoxLayout>
 #include <array>
 #include <cmath>
+#include <memory>
 
 namespace wd {
 
@@ -205,24 +205,32 @@ int DrawFiguresTable(QPainter& p, const QRect& area, const FiguresTable& t)
 
 // The table's texts, made once per year shown: the view asks for each cell's text, alignment and
 // font on every paint, and QTableWidget's items cost an allocation and a lookup per cell. Each
-// cell's text is laid out here once, for its width and for painting.
+// distinct text is laid out once, for its width and for painting; most cells are small numbers
+// that recur, in a year and from year to year.
 class FiguresModel final : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
     struct Cell {
         QString text;
-        qreal width = 0; // of the text as laid out
-        QList<QGlyphRun> glyphs;
+        qreal width = 0;                           // of the text as laid out
+        std::shared_ptr<const QTextLayout> layout; // one line, from (0, 0)
     };
 
     // font: the view's; the total is drawn in its bold form.
     void SetTable(const FiguresTable& t, const QFont& font)
     {
         beginResetModel();
-        font_ = font;
-        bold_ = font;
-        bold_.setBold(true);
+        if (height_[0] == 0 || font != font_ || laidOut_[0].size() + laidOut_[1].size() > 4096) {
+            font_ = font;
+            bold_ = font;
+            bold_.setBold(true);
+            for (int b = 0; b < 2; ++b) {
+                const QFontMetricsF fm(b ? bold_ : font_);
+                height_[b] = int(std::ceil(fm.ascent() + fm.descent()));
+                laidOut_[b].clear();
+            }
+        }
         columns_ = int(t.columns.size());
         rows_ = int(t.rows.size());
         headers_.clear();
@@ -236,15 +244,11 @@ public:
         cells_.reserve(std::size_t(rows_ * columns_));
         for (int r = 0; r < rows_; ++r)
             for (const std::string& text : t.rows[std::size_t(r)]) {
-                Cell cell;
-                cell.text = QString::fromStdString(text);
-                QTextLayout layout(cell.text, Bold(r) ? bold_ : font_);
-                layout.beginLayout();
-                QTextLine line = layout.createLine();
-                layout.endLayout();
-                cell.width = line.isValid() ? line.naturalTextWidth() : 0;
-                cell.glyphs = layout.glyphRuns();
-                cells_.push_back(std::move(cell));
+                const QString s = QString::fromStdString(text);
+                std::shared_ptr<const QTextLayout>& layout = laidOut_[Bold(r) ? 1 : 0][s];
+                if (!layout)
+                    layout = LaidOut(s, FontOf(r));
+                cells_.push_back({s, layout->lineCount() ? layout->lineAt(0).naturalTextWidth() : 0, layout});
             }
         endResetModel();
     }
@@ -253,6 +257,8 @@ public:
     // The total, the last row, is bold.
     bool Bold(int row) const { return row + 1 == rows_; }
     const QFont& FontOf(int row) const { return Bold(row) ? bold_ : font_; }
+    // The height of a line of the row's font, as the style centres it.
+    int LineHeight(int row) const { return height_[Bold(row) ? 1 : 0]; }
     static Qt::Alignment AlignmentOf(int column)
     {
         return (column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
@@ -282,10 +288,22 @@ public:
     }
 
 private:
+    static std::shared_ptr<const QTextLayout> LaidOut(const QString& text, const QFont& font)
+    {
+        auto layout = std::make_shared<QTextLayout>(text, font);
+        layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
+        layout->beginLayout();
+        layout->createLine();
+        layout->endLayout();
+        return layout;
+    }
+
     int rows_ = 0;
     int columns_ = 0;
     QFont font_;
     QFont bold_;
+    int height_[2] = {0, 0};                                        // 0: not measured yet
+    QHash<QString, std::shared_ptr<const QTextLayout>> laidOut_[2]; // plain, bold
     QStringList headers_;
     std::vector<Cell> cells_;
 };
@@ -298,7 +316,7 @@ int TextMargin(const QWidget* view)
     return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
 }
 
-// Paints a cell from its laid-out glyphs, where the style's item painting would lay the text out
+// Paints a cell from its laid-out text, where the style's item painting would lay the text out
 // again on every paint; the same pixels for a cell that is neither selected nor too narrow (a
 // column the user narrowed is left to the style, which elides).
 class FiguresDelegate final : public QStyledItemDelegate {
@@ -316,8 +334,7 @@ public:
         }
         // Placed as the style places a line: centred by its whole height, and a right-aligned
         // text ending exactly at the margin (the glyphs are rounded to pixels when drawn).
-        const QFontMetricsF fm(model_.FontOf(index.row()));
-        const int height = int(std::ceil(fm.ascent() + fm.descent()));
+        const int height = model_.LineHeight(index.row());
         const QPointF at(index.column() == 0 ? qreal(text.x()) : qreal(text.x() + text.width()) - cell.width,
                          text.y() + (text.height() - height) / 2);
         const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
@@ -325,8 +342,7 @@ public:
                                                                                    : QPalette::Inactive;
         p->save();
         p->setPen(option.palette.color(group, QPalette::Text));
-        for (const QGlyphRun& run : cell.glyphs)
-            p->drawGlyphRun(at, run);
+        cell.layout->draw(p, at);
         p->restore();
     }
 

@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -145,6 +146,36 @@ TEST_F(Overview, ColumnsAreAsWideAsTheViewWouldFitThem)
             fitted.push_back(header.sectionSize(c));
         EXPECT_EQ(ours, fitted);
     }
+}
+
+// The table draws its cells from texts laid out once; its pixels must be the style's own, for
+// the plain cells and the bold total, and for a column narrowed below its text (elided).
+TEST_F(Overview, TablePixelsAreTheStylesOwn)
+{
+    SetView(2024, 5);
+    TJaarOverzicht* w = OpenFromMenu(*scherm);
+    ASSERT_TRUE(w);
+    w->resize(1400, 1000);
+    QCoreApplication::processEvents();
+    QTableView& table = *w->Tabel;
+    const auto compare = [&](const char* what) {
+        SCOPED_TRACE(what);
+        QAbstractItemDelegate* ours = table.itemDelegate();
+        const QImage fast = table.grab().toImage();
+        QStyledItemDelegate style;
+        table.setItemDelegate(&style);
+        const QImage styled = table.grab().toImage();
+        table.setItemDelegate(ours);
+        ASSERT_EQ(fast.size(), styled.size());
+        int differ = 0;
+        for (int y = 0; y < fast.height(); ++y)
+            for (int x = 0; x < fast.width(); ++x)
+                differ += fast.pixel(x, y) != styled.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+    };
+    compare("fitted");
+    table.horizontalHeader()->resizeSection(0, table.horizontalHeader()->sectionSize(0) / 2);
+    compare("first column narrowed");
 }
 
 // Each bar is whole pixels of the three colours, stacked O, M, N, each block as tall as its
