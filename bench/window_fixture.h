@@ -31,7 +31,7 @@ struct Window {
     {
         state.texts = wd::SheetTexts::Dutch();
         scherm = std::make_unique<wd::TScherm>(state, clock, dialogs);
-        scherm->Clock->stop();
+        scherm->Clock()->stop();
         nav = new wd::TBladerTool(state, clock, scherm.get());
         scherm->setNavigator(nav);
         if (diaryPath)

@@ -1,9 +1,9 @@
 #include "command_line.h"
 
+#include "logic/today.h"
 #include "output/safe_file.h"
 #include "output/shown_text.h"
 
-#include <QDate>
 #include <QFile>
 #include <cstdio>
 
@@ -217,8 +217,8 @@ void AddMonth(CommandLine& cl, const QString& what)
 std::optional<YearMonth> TakeMonth(const CommandLine& cl)
 {
     if (!cl.IsSet(QStringLiteral("month"))) {
-        const QDate now = QDate::currentDate();
-        return YearMonth{now.year(), unsigned(now.month())};
+        const std::chrono::year_month_day today{SystemToday()};
+        return YearMonth{int(today.year()), unsigned(today.month())};
     }
     const QString text = cl.Value(QStringLiteral("month"));
     const auto ym = ParseYearMonth(text);

@@ -4,12 +4,12 @@
 #include "commands.h"
 #include "draw/locale_texts.h"
 #include "draw/qt_canvas.h"
+#include "logic/today.h"
 #include "print/print_device.h"
 #include "print/print_job.h"
 
 #include "output/safe_file.h"
 
-#include <QDate>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
@@ -42,11 +42,7 @@ public:
     QString ApplicationTitle() override { return QStringLiteral("Wendeldag"); }
     void SetBusyCursor(bool) override { }
     Font WindowFont() override { return wd::WindowFont(); }
-    Date Today() override
-    {
-        const QDate d = QDate::currentDate();
-        return MakeDate(d.year(), unsigned(d.month()), unsigned(d.day()));
-    }
+    Date Today() override { return SystemToday(); }
 };
 
 } // namespace

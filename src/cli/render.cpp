@@ -3,10 +3,10 @@
 #include "commands.h"
 #include "draw/locale_texts.h"
 #include "draw/qt_canvas.h"
+#include "logic/today.h"
 #include "sheet/sheet.h"
 
 #include <QBuffer>
-#include <QDate>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -35,8 +35,7 @@ std::optional<QByteArray> RenderPng(const Size& size, const ViewState& view, con
 
     SheetState sheet;
     const SheetTexts texts = SheetTextsFromLocale(QLocale(QLocale::Dutch, QLocale::Netherlands), std::string());
-    const QDate now = QDate::currentDate();
-    SheetContext ctx{sheet, view, display, texts, MakeDate(now.year(), unsigned(now.month()), unsigned(now.day()))};
+    SheetContext ctx{sheet, view, display, texts, SystemToday()};
     {
         QPainter painter(&image);
         QtCanvas canvas(painter);

@@ -59,6 +59,19 @@ QColor ToQColor(Colour c)
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
+Font ToFont(const QFont& q, int pixelsPerInch)
+{
+    Font f;
+    f.Name = q.family().toStdString();
+    f.Size = q.pointSize() > 0 ? q.pointSize() : WindowFont().Size;
+    f.Bold = q.bold();
+    f.Italic = q.italic();
+    f.Underline = q.underline();
+    f.StrikeOut = q.strikeOut();
+    f.PixelsPerInch = pixelsPerInch;
+    return f;
+}
+
 struct QtCanvas::FontEntry {
     Font key;
     int dpi;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QFont;
 class QPainter;
 
 namespace wd {
@@ -25,6 +26,10 @@ inline Font WindowFont()
     f.Bold = true;
     return f;
 }
+
+// The face and style of a Qt font for the canvas, at the device's pixels per inch. A font
+// sized in pixels has no point size: it takes the window font's 8 points.
+Font ToFont(const QFont& font, int pixelsPerInch = 96);
 
 class QtCanvas final : public Canvas {
 public:

@@ -56,15 +56,19 @@ std::optional<DayCellHit> DayCellAt(int x, int y, int clientWidth, int clientHei
     return DayCellHit{date, area};
 }
 
-QString DayDetailsText(Date date)
+QString DutchLongDate(Date date)
 {
     static const SheetTexts dutch = SheetTexts::Dutch();
     const std::chrono::year_month_day ymd{date};
     const unsigned weekday = std::chrono::weekday{date}.c_encoding(); // 0 = Sunday
-    QString text = QString::fromStdString(dutch.WeekdayNames[weekday]) + QLatin1Char(' ')
-        + QString::number(unsigned(ymd.day())) + QLatin1Char(' ')
-        + QString::fromStdString(dutch.MonthNames[unsigned(ymd.month()) - 1]) + QLatin1Char(' ')
+    return QString::fromStdString(dutch.WeekdayNames[weekday]) + QLatin1Char(' ') + QString::number(unsigned(ymd.day()))
+        + QLatin1Char(' ') + QString::fromStdString(dutch.MonthNames[unsigned(ymd.month()) - 1]) + QLatin1Char(' ')
         + QString::number(int(ymd.year()));
+}
+
+QString DayDetailsText(Date date)
+{
+    QString text = DutchLongDate(date);
 
     const DayRoster roster = RosterForDate(date);
     const auto name = [](Colour c) {

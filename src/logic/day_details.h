@@ -33,7 +33,10 @@ inline std::optional<Date> CellDateAt(int x, int y, int clientWidth, int clientH
     return std::nullopt;
 }
 
-// "zaterdag 1 januari 2000", "O: groen, M: rood, N: blauw" and, when the day has one, its
+// The full Dutch date: "zaterdag 1 januari 2000".
+QString DutchLongDate(Date date);
+
+// The full Dutch date, "O: groen, M: rood, N: blauw" and, when the day has one, its
 // label, one to a line. The names are the fixed Dutch ones, like the rest of the window's
 // texts, so the words read the same whatever the locale.
 QString DayDetailsText(Date date);

@@ -11,6 +11,22 @@
 
 namespace wd {
 
+bool ShowsMonthOf(const ViewState& view, Date day)
+{
+    const std::chrono::year_month_day ymd{day};
+    return view.ViewYear == int(ymd.year()) && view.ViewMonth == unsigned(ymd.month());
+}
+
+bool ShowMonthOf(ViewState& view, Date day)
+{
+    if (ShowsMonthOf(view, day))
+        return false;
+    const std::chrono::year_month_day ymd{day};
+    view.ViewYear = std::uint16_t(int(ymd.year()));
+    view.ViewMonth = std::uint16_t(unsigned(ymd.month()));
+    return true;
+}
+
 void ClampView(ViewState& view)
 {
     if (view.ViewYear == 0)

@@ -19,6 +19,12 @@ inline constexpr const char* ApplicationTitle = "Wendeldag Tolvar Brakmonde";
 // The corrected month is stored back so the next step starts from it.
 void ClampView(ViewState& view);
 
+// Whether the view shows the month of the day.
+bool ShowsMonthOf(const ViewState& view, Date day);
+// Points the view at the month of the day (the start, "vandaag", a new date); false when it
+// showed that month already.
+bool ShowMonthOf(ViewState& view, Date day);
+
 // One step of the step engine: applies the four flags to the view, without a range check
 // (the refresh that follows clamps). Returns whether any flag was set.
 bool ApplyStep(ViewState& view, const StepFlags& flags);

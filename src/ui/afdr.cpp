@@ -124,24 +124,11 @@ void RadioGroup::Arrange()
 
 // ---- TPrnDlg
 
-namespace {
-
-MonthNames LocaleMonthNames()
-{
-    MonthNames names;
-    const QLocale locale;
-    for (int m = 1; m <= 12; ++m)
-        names[std::size_t(m - 1)] = locale.monthName(m, QLocale::LongFormat);
-    return names;
-}
-
-} // namespace
-
 TPrnDlg::TPrnDlg(AppState& state, QWidget* parent, PrinterSetup setup, std::optional<MonthNames> monthNames)
     : QDialog(parent),
       state_(state),
       setup_(setup ? std::move(setup) : PrinterSetup(&TPrnDlg::RunSystemPrinterSetup)),
-      monthNames_(monthNames ? *monthNames : LocaleMonthNames())
+      monthNames_(monthNames ? *monthNames : LocaleMonthNames(QLocale()))
 {
     setObjectName(QStringLiteral("PrnDlg"));
     setWindowTitle(QStringLiteral("Kalender Afdrukken"));

@@ -1,6 +1,7 @@
 #pragma once
 // The print dialog "Kalender Afdrukken": seven choices worded for the shown month, the print mode
 // (full roster or one team) and the way to the system's printer-setup dialog.
+#include "draw/locale_texts.h"
 #include "logic/app_state.h"
 
 #include <QDialog>
@@ -19,9 +20,6 @@ class QPushButton;
 class QRadioButton;
 
 namespace wd {
-
-// Month names January..December, as the user's locale writes them.
-using MonthNames = std::array<QString, 12>;
 
 // The seven choice texts for the month year/month, each with its "&i: " accelerator prefix.
 QStringList PrintChoiceTexts(int year, unsigned month, const MonthNames& names);

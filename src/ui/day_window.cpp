@@ -39,11 +39,6 @@ const char* const kShiftWords[3] = {"O (ochtend)", "M (middag)", "N (nacht)"};
 
 } // namespace
 
-QString DutchLongDate(Date date)
-{
-    return DayDetailsText(date).section(QLatin1Char('\n'), 0, 0);
-}
-
 QString DiaryEntryLine(const DiaryEntry& e)
 {
     QString line = Utf8(DiaryKindName(e.kind));

@@ -15,8 +15,6 @@ class QTreeWidget;
 
 namespace wd {
 
-// The full Dutch date: "zaterdag 1 januari 2000".
-QString DutchLongDate(Date date);
 // One line per entry: "Ruil, dienst N, 8 uur: ruil met Piet".
 QString DiaryEntryLine(const DiaryEntry& entry);
 

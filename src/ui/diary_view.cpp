@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "kal.h"
 #include "logic/day_details.h"
+#include "logic/kal_logic.h"
 #include "year_overview.h"
 
 #include <QHelpEvent>
@@ -68,9 +69,8 @@ QString DiaryView::EntryLines(Date date)
 Date DiaryView::KeyboardDay() const
 {
     const Date today = window_.timeSource().Today();
-    const std::chrono::year_month_day ymd{today};
     const ViewState& view = window_.state().view;
-    if (int(ymd.year()) == view.ViewYear && unsigned(ymd.month()) == view.ViewMonth)
+    if (ShowsMonthOf(view, today))
         return today;
     return MakeDate(view.ViewYear, view.ViewMonth, 1);
 }

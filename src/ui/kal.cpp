@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
@@ -33,7 +32,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -65,40 +63,6 @@ constexpr int kSettleDelay = 300;
 // How long the start waits for the window manager to say how wide its frame will be.
 constexpr std::chrono::milliseconds kFrameAnswerWait{300};
 
-// The client area: it only shows the image the main window keeps.
-class SheetView final : public QWidget {
-public:
-    explicit SheetView(TScherm& scherm) : QWidget(&scherm), scherm_(scherm)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setFocusPolicy(Qt::NoFocus);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        setPalette(pal);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override { scherm_.SchermPaint(event); }
-    void resizeEvent(QResizeEvent*) override { scherm_.FormResize(); }
-    void wheelEvent(QWheelEvent* event) override
-    {
-        // Handled here once; passing it on would step a second time in the main window.
-        scherm_.HandleWheel(event);
-        event->accept();
-    }
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::ToolTip) {
-            scherm_.SheetToolTip(static_cast<QHelpEvent*>(event));
-            return true;
-        }
-        return QWidget::event(event);
-    }
-
-private:
-    TScherm& scherm_;
-};
-
 enum class Check { No, Yes };
 
 // A menu item wired to its handler where it is made.
@@ -123,9 +87,9 @@ TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, 
     // The sheet keeps the face and style of the window's font and sets its own sizes.
     setFont(QFont(QString::fromStdString(WindowFont().Name), WindowFont().Size, QFont::Bold));
     setWindowIcon(QIcon(QStringLiteral(":/wendeldag/icons/wendeldag.png")));
-    Logo.load(QStringLiteral(":/wendeldag/logo.png"));
+    Logo_.load(QStringLiteral(":/wendeldag/logo.png"));
 
-    sheetView_ = new SheetView(*this);
+    sheetView_ = new SheetView(*this, this);
     setCentralWidget(sheetView_);
     CreateMenus();
     // The menus keep the system's font, not the sheet's. Setting each property to its own value
@@ -144,9 +108,9 @@ TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, 
             KeyboardLeft();
     });
 
-    Clock = new QTimer(this);
-    Clock->setInterval(kClockInterval);
-    connect(Clock, &QTimer::timeout, this, &TScherm::ClockTimer);
+    Clock_ = new QTimer(this);
+    Clock_->setInterval(kClockInterval);
+    connect(Clock_, &QTimer::timeout, this, &TScherm::ClockTimer);
 
     settleTimer_ = new QTimer(this);
     settleTimer_->setSingleShot(true);
@@ -154,7 +118,7 @@ TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, 
     connect(settleTimer_, &QTimer::timeout, this, &TScherm::KeepProportionAfterResize);
 
     FormCreate();
-    Clock->start();
+    Clock_->start();
 
     // The minimum is on the outer size: ask the window manager now how wide the frame of
     // the window will be, before it is shown.
@@ -183,18 +147,16 @@ void TScherm::setNavigator(TBladerTool* navigator)
     connect(navigator, &TBladerTool::keyEvent, this, &TScherm::KeyEvent, Qt::DirectConnection);
     connect(navigator, &TBladerTool::closed, this, [this] {
         // Both "Bladeren" items lose their check mark, the main menu's first.
-        miBladeren->setChecked(false);
-        if (miNav)
-            miNav->setChecked(false);
+        miBladeren_->setChecked(false);
+        if (miNav_)
+            miNav_->setChecked(false);
     });
 }
 
 void TScherm::FormCreate()
 {
     setWindowTitle(applicationTitle());
-    const std::chrono::year_month_day today{time_.Today()};
-    state_.view.ViewYear = std::uint16_t(int(today.year()));
-    state_.view.ViewMonth = std::uint16_t(unsigned(today.month()));
+    ShowMonthOf(state_.view, time_.Today());
     state_.view.LastDate = time_.Today();
 #ifdef Q_OS_WIN
     state_.view.FrameWidth = GetSystemMetrics(SM_CXDLGFRAME);
@@ -207,70 +169,72 @@ void TScherm::FormCreate()
 void TScherm::CreateMenus()
 {
     // The team filter: one submenu, shown in both menus; its captions carry no accelerators.
-    miBeeld = new QMenu(QStringLiteral("B&eeld"), this);
-    filterGroup = new QActionGroup(this);
-    filterGroup->setExclusive(true);
+    miBeeld_ = new QMenu(QStringLiteral("B&eeld"), this);
+    filterGroup_ = new QActionGroup(this);
+    filterGroup_->setExclusive(true);
     auto filterItem = [this](const QString& caption, Colour team) {
-        QAction* a = miBeeld->addAction(caption);
+        QAction* a = miBeeld_->addAction(caption);
         a->setCheckable(true);
         a->setData(QVariant::fromValue(quint32(team)));
-        filterGroup->addAction(a);
+        filterGroup_->addAction(a);
         return a;
     };
-    miAlleKleuren = filterItem(QStringLiteral("Alle kleuren"), 0);
-    miBeeld->addSeparator();
+    miAlleKleuren_ = filterItem(QStringLiteral("Alle kleuren"), 0);
+    miBeeld_->addSeparator();
     const QStringList teamCaptions = TeamCaptions();
     for (std::size_t i = 0; i < Teams.size(); ++i)
-        miTeams[i] = filterItem(teamCaptions[qsizetype(i)], Teams[i].colour);
+        miTeams_[i] = filterItem(teamCaptions[qsizetype(i)], Teams[i].colour);
     const auto itemOf = [this](Colour team) {
-        return miTeams[std::size_t(std::ranges::find(Teams, team, &Team::colour) - Teams.begin())];
+        return miTeams_[std::size_t(std::ranges::find(Teams, team, &Team::colour) - Teams.begin())];
     };
-    miRood = itemOf(clRed);
-    miWit = itemOf(clWhite);
-    miGeel = itemOf(clYellow);
-    miGroen = itemOf(clGreen);
-    miBlauw = itemOf(clBlue);
-    miAlleKleuren->setChecked(true);
-    connect(filterGroup, &QActionGroup::triggered, this, &TScherm::miKleurClick);
+    miRood_ = itemOf(clRed);
+    miWit_ = itemOf(clWhite);
+    miGeel_ = itemOf(clYellow);
+    miGroen_ = itemOf(clGreen);
+    miBlauw_ = itemOf(clBlue);
+    miAlleKleuren_->setChecked(true);
+    connect(filterGroup_, &QActionGroup::triggered, this, &TScherm::miKleurClick);
 
     // Main menu.
-    miBestandTop = menuBar()->addMenu(QStringLiteral("&Bestand"));
-    miAfsluiten = AddAction(miBestandTop, QStringLiteral("&Afsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4), this,
-                            &TScherm::AfsluitenClick);
-    miPrint = AddAction(miBestandTop, QStringLiteral("A&fdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P), this,
-                        &TScherm::miAfdrukkenClick);
-    miBeeldTop = menuBar()->addMenu(QStringLiteral("B&eeld"));
-    miBladeren = AddAction(miBeeldTop, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B), this,
-                           &TScherm::miNavClick, Check::Yes);
-    miOnTop = AddAction(miBeeldTop, QStringLiteral("&Altijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A), this,
-                        &TScherm::AlwaysOnTop, Check::Yes);
-    miBeeldTop->addMenu(miBeeld);
-    miBeeldTop->addSeparator();
-    miJaaroverzicht = AddAction(miBeeldTop, QStringLiteral("&Jaaroverzicht"), {}, this, &TScherm::miJaaroverzichtClick);
-    miHelpTop = menuBar()->addMenu(QStringLiteral("&Help"));
-    miInhoud = AddAction(miHelpTop, QStringLiteral("&Inhoud"), QKeySequence(Qt::Key_F1), this, &TScherm::miHelp1Click);
-    miHelpTop->addSeparator();
-    miOver = AddAction(miHelpTop, QStringLiteral("&Over"), {}, this, &TScherm::miInfoClick);
+    miBestandTop_ = menuBar()->addMenu(QStringLiteral("&Bestand"));
+    miAfsluiten_ = AddAction(miBestandTop_, QStringLiteral("&Afsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4), this,
+                             &TScherm::AfsluitenClick);
+    miPrint_ = AddAction(miBestandTop_, QStringLiteral("A&fdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P), this,
+                         &TScherm::miAfdrukkenClick);
+    miBeeldTop_ = menuBar()->addMenu(QStringLiteral("B&eeld"));
+    miBladeren_ = AddAction(miBeeldTop_, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B), this,
+                            &TScherm::miNavClick, Check::Yes);
+    miOnTop_ = AddAction(miBeeldTop_, QStringLiteral("&Altijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A), this,
+                         &TScherm::AlwaysOnTop, Check::Yes);
+    miBeeldTop_->addMenu(miBeeld_);
+    miBeeldTop_->addSeparator();
+    miJaaroverzicht_
+        = AddAction(miBeeldTop_, QStringLiteral("&Jaaroverzicht"), {}, this, &TScherm::miJaaroverzichtClick);
+    miHelpTop_ = menuBar()->addMenu(QStringLiteral("&Help"));
+    miInhoud_
+        = AddAction(miHelpTop_, QStringLiteral("&Inhoud"), QKeySequence(Qt::Key_F1), this, &TScherm::miHelp1Click);
+    miHelpTop_->addSeparator();
+    miOver_ = AddAction(miHelpTop_, QStringLiteral("&Over"), {}, this, &TScherm::miInfoClick);
 
     // Popup menu. Its shortcuts are shown, but only the main menu's act on the window, so
     // that one key never matches two actions.
-    PopupMenu = new QMenu(this);
-    miAfdrukken = AddAction(PopupMenu, QStringLiteral("&Afdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P), this,
-                            &TScherm::miAfdrukkenClick);
-    miAltijd = AddAction(PopupMenu, QStringLiteral("A&ltijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A), this,
-                         &TScherm::AlwaysOnTop, Check::Yes);
-    miNav = AddAction(PopupMenu, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B), this,
-                      &TScherm::miNavClick, Check::Yes);
-    PopupMenu->addSeparator();
-    PopupMenu->addMenu(miBeeld);
-    miJaar = AddAction(PopupMenu, QStringLiteral("&Ga naar jaar?"), {}, this, &TScherm::KeuzeJClick);
-    PopupMenu->addSeparator();
-    miAfsluiten1 = AddAction(PopupMenu, QStringLiteral("A&fsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4), this,
-                             &TScherm::AfsluitenClick);
-    PopupMenu->addSeparator();
-    miHelp1 = AddAction(PopupMenu, QStringLiteral("&Help"), QKeySequence(Qt::Key_F1), this, &TScherm::miHelp1Click);
-    miInfo = AddAction(PopupMenu, QStringLiteral("&Info"), {}, this, &TScherm::miInfoClick);
-    for (QAction* a : PopupMenu->actions())
+    PopupMenu_ = new QMenu(this);
+    miAfdrukken_ = AddAction(PopupMenu_, QStringLiteral("&Afdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P), this,
+                             &TScherm::miAfdrukkenClick);
+    miAltijd_ = AddAction(PopupMenu_, QStringLiteral("A&ltijd in beeld"), QKeySequence(Qt::CTRL | Qt::Key_A), this,
+                          &TScherm::AlwaysOnTop, Check::Yes);
+    miNav_ = AddAction(PopupMenu_, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B), this,
+                       &TScherm::miNavClick, Check::Yes);
+    PopupMenu_->addSeparator();
+    PopupMenu_->addMenu(miBeeld_);
+    miJaar_ = AddAction(PopupMenu_, QStringLiteral("&Ga naar jaar?"), {}, this, &TScherm::KeuzeJClick);
+    PopupMenu_->addSeparator();
+    miAfsluiten1_ = AddAction(PopupMenu_, QStringLiteral("A&fsluiten"), QKeySequence(Qt::ALT | Qt::Key_F4), this,
+                              &TScherm::AfsluitenClick);
+    PopupMenu_->addSeparator();
+    miHelp1_ = AddAction(PopupMenu_, QStringLiteral("&Help"), QKeySequence(Qt::Key_F1), this, &TScherm::miHelp1Click);
+    miInfo_ = AddAction(PopupMenu_, QStringLiteral("&Info"), {}, this, &TScherm::miInfoClick);
+    for (QAction* a : PopupMenu_->actions())
         a->setShortcutContext(Qt::WidgetShortcut);
 }
 
@@ -312,8 +276,8 @@ DisplayChoice TScherm::displayChoice() const
 {
     DisplayChoice d;
     d.Printing = state_.PrintJobInProgress;
-    d.OneTeam = !miAlleKleuren->isChecked();
-    for (QAction* a : miTeams)
+    d.OneTeam = !miAlleKleuren_->isChecked();
+    for (QAction* a : miTeams_)
         if (a->isChecked())
             d.ChosenTeam = Colour(a->data().value<quint32>());
     return d;
@@ -326,8 +290,7 @@ bool TScherm::SheetCanShow() const
 
 bool TScherm::CurrentMonthShown() const
 {
-    const std::chrono::year_month_day today{time_.Today()};
-    return state_.view.ViewYear == int(today.year()) && state_.view.ViewMonth == unsigned(today.month());
+    return ShowsMonthOf(state_.view, time_.Today());
 }
 
 void TScherm::Refresh()
@@ -336,7 +299,7 @@ void TScherm::Refresh()
         return;
     // The clamp holds even when nothing can be painted, so a step never starts out of range.
     ClampView(state_.view);
-    cacheDirty_ = true;
+    sheetView_->Invalidate();
     if (!SheetCanShow())
         return;
     RenderSheet();
@@ -345,43 +308,19 @@ void TScherm::Refresh()
 
 void TScherm::RenderSheet()
 {
-    const QSize size = sheetView_->size();
-    if (size.isEmpty())
-        return;
-    const qreal dpr = sheetView_->devicePixelRatioF();
-    const QSize pixels(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)));
-    if (cache_.size() != pixels || cache_.devicePixelRatioF() != dpr) {
-        cache_ = QImage(pixels, QImage::Format_RGB32);
-        cache_.setDevicePixelRatio(dpr);
-        // A 96 dpi surface, as the sheet's font sizes assume.
-        const int dotsPerMetre = int(std::lround(96 / 0.0254));
-        cache_.setDotsPerMeterX(dotsPerMetre);
-        cache_.setDotsPerMeterY(dotsPerMetre);
-    }
-    cache_.fill(Qt::white);
-    {
-        QPainter painter(&cache_);
-        QtCanvas canvas(painter);
-        const QFont f = font();
-        canvas.font.Name = f.family().toStdString();
-        canvas.font.Size = f.pointSize();
-        canvas.font.Bold = f.bold();
-        canvas.font.Italic = f.italic();
+    sheetView_->Render([this](QtCanvas& canvas, QPainter& painter, QSize size) {
+        canvas.font = ToFont(font(), canvas.font.PixelsPerInch);
         state_.sheet.OriginX = 0;
         state_.sheet.OriginY = 0;
         const DisplayChoice display = displayChoice();
         SheetContext ctx{state_.sheet, state_.view, display, state_.texts, time_.Today()};
         ctx.marks = DiaryMarksOfView(state_);
         const auto logo = DrawMonthSheet(canvas, size.width(), size.height(), ctx);
-        framePenWidth_ = canvas.pen.Width;
-        if (logo && !Logo.isNull()) {
+        if (logo && !Logo_.isNull()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter.drawImage(QRect(logo->Left, logo->Top, logo->Width, logo->Height), Logo);
+            painter.drawImage(QRect(logo->Left, logo->Top, logo->Width, logo->Height), Logo_);
         }
-    }
-    cacheDirty_ = false;
-    frameDrawn_ = false; // the new sheet has no frame until the next tick
-    ++renderCount_;
+    });
 }
 
 void TScherm::SchermPaint(QPaintEvent* event)
@@ -392,24 +331,11 @@ void TScherm::SchermPaint(QPaintEvent* event)
         const ViewState before = state_.view;
         ClampView(state_.view);
         if (state_.view.ViewYear != before.ViewYear || state_.view.ViewMonth != before.ViewMonth)
-            cacheDirty_ = true;
-        if (cacheDirty_)
+            sheetView_->Invalidate();
+        if (sheetView_->Dirty())
             RenderSheet();
     }
-    QPainter painter(sheetView_);
-    if (cache_.isNull())
-        painter.fillRect(event->rect(), Qt::white);
-    else
-        painter.drawImage(QPoint(0, 0), cache_);
-    const Rect& frame = state_.sheet.TodayFrame;
-    if (frameDrawn_ && frame.Right > frame.Left && frame.Bottom > frame.Top) {
-        QtCanvas canvas(painter);
-        canvas.pen.Colour = state_.sheet.BlinkOn ? clBlue : clWhite;
-        canvas.pen.Width = framePenWidth_;
-        canvas.brush.Style = BrushStyle::Clear;
-        canvas.Rectangle(frame);
-    }
-    lastPaintRect_ = event->rect();
+    sheetView_->Paint(event, state_.sheet.TodayFrame, state_.sheet.BlinkOn);
 }
 
 void TScherm::SheetToolTip(QHelpEvent* event)
@@ -433,7 +359,7 @@ void TScherm::SheetToolTip(QHelpEvent* event)
 void TScherm::FormResize()
 {
     // Every position on the sheet scales with the client size.
-    cacheDirty_ = true;
+    sheetView_->Invalidate();
     sheetView_->update();
 }
 
@@ -445,19 +371,15 @@ void TScherm::ClockTimer()
         return;
     if (CurrentMonthShown()) {
         state_.sheet.BlinkOn = !state_.sheet.BlinkOn;
-        frameDrawn_ = true;
+        sheetView_->ShowFrame();
         const Rect& f = state_.sheet.TodayFrame;
-        if (f.Right > f.Left && f.Bottom > f.Top && SheetCanShow() && !cacheDirty_) {
-            const int m = framePenWidth_ + 1;
-            sheetView_->repaint(QRect(QPoint(f.Left, f.Top), QPoint(f.Right, f.Bottom)).adjusted(-m, -m, m, m));
-        }
+        if (f.Right > f.Left && f.Bottom > f.Top && SheetCanShow() && !sheetView_->Dirty())
+            sheetView_->RepaintFrame(f);
     }
     // A new date (midnight, or the clock moved forward) shows today's month. During a print
     // job LastDate stays, so the move comes with the first tick after the job.
     if (today > state_.view.LastDate) {
-        const std::chrono::year_month_day ymd{today};
-        state_.view.ViewYear = std::uint16_t(int(ymd.year()));
-        state_.view.ViewMonth = std::uint16_t(unsigned(ymd.month()));
+        ShowMonthOf(state_.view, today);
         Refresh();
         state_.view.LastDate = today;
     }
@@ -501,7 +423,7 @@ void TScherm::FormKeyDown(QObject* sender, std::uint16_t& key, Qt::KeyboardModif
         if (navigator_ && !navigator_->Timer1()->isActive())
             navigator_->StartTimer();
         break;
-    case vk::Apps: PopupMenu->popup(QCursor::pos()); break;
+    case vk::Apps: PopupMenu_->popup(QCursor::pos()); break;
     default: break;
     }
 }
@@ -590,7 +512,7 @@ void TScherm::wheelEvent(QWheelEvent* event)
 void TScherm::contextMenuEvent(QContextMenuEvent* event)
 {
     const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : QCursor::pos();
-    PopupMenu->popup(at);
+    PopupMenu_->popup(at);
     event->accept();
 }
 
@@ -603,8 +525,8 @@ void TScherm::miKleurClick(QAction* sender)
 
 void TScherm::AlwaysOnTop(bool checked)
 {
-    miAltijd->setChecked(checked);
-    miOnTop->setChecked(checked);
+    miAltijd_->setChecked(checked);
+    miOnTop_->setChecked(checked);
     // Change the stacking only: recreating the window would move and hide it.
     Qt::WindowFlags flags = windowFlags();
     flags.setFlag(Qt::WindowStaysOnTopHint, checked);
@@ -615,8 +537,8 @@ void TScherm::AlwaysOnTop(bool checked)
 
 void TScherm::miNavClick(bool checked)
 {
-    miNav->setChecked(checked);
-    miBladeren->setChecked(checked);
+    miNav_->setChecked(checked);
+    miBladeren_->setChecked(checked);
     if (!navigator_)
         return;
     if (checked) {

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "logic/app_state.h"
 #include "rules/roster.h"
+#include "sheet_view.h"
 #include "time_source.h"
 
 #include <QImage>
@@ -34,7 +35,7 @@ namespace diary {
 class DiaryStore;
 }
 
-class TScherm : public QMainWindow {
+class TScherm : public QMainWindow, private SheetViewHost {
     Q_OBJECT
 public:
     // The state, the time source and the dialogs outlive the window.
@@ -81,57 +82,53 @@ public:
     void miAfdrukkenClick();
     void miJaaroverzichtClick();
 
-    // Components, named as in the menus they make up.
-    QMenu* PopupMenu = nullptr;
-    QMenu* miBestandTop = nullptr;
-    QAction* miAfsluiten = nullptr;
-    QAction* miPrint = nullptr;
-    QMenu* miBeeldTop = nullptr;
-    QAction* miBladeren = nullptr;
-    QAction* miOnTop = nullptr;
-    QAction* miJaaroverzicht = nullptr; // after the filter submenu: an addition of this program
-    QMenu* miHelpTop = nullptr;
-    QAction* miInhoud = nullptr;
-    QAction* miOver = nullptr;
-
-    QAction* miAfdrukken = nullptr;
-    QAction* miAltijd = nullptr;
-    QAction* miNav = nullptr;
-    QAction* miJaar = nullptr;
-    QAction* miAfsluiten1 = nullptr;
-    QAction* miHelp1 = nullptr;
-    QAction* miInfo = nullptr;
-
+    // Components, named as in the menus they make up: read-only access for the start-up, the
+    // tests and the benchmarks; the window alone creates and wires them.
+    QMenu* PopupMenu() const { return PopupMenu_; }
+    QMenu* miBestandTop() const { return miBestandTop_; }
+    QMenu* miBeeldTop() const { return miBeeldTop_; }
+    QAction* miBladeren() const { return miBladeren_; }
+    QAction* miOnTop() const { return miOnTop_; }
+    QAction* miJaaroverzicht() const { return miJaaroverzicht_; }
+    QMenu* miHelpTop() const { return miHelpTop_; }
+    QAction* miInhoud() const { return miInhoud_; }
+    QAction* miOver() const { return miOver_; }
+    QAction* miAltijd() const { return miAltijd_; }
+    QAction* miNav() const { return miNav_; }
+    QAction* miJaar() const { return miJaar_; }
+    QAction* miHelp1() const { return miHelp1_; }
+    QAction* miInfo() const { return miInfo_; }
     // The team filter, shown in both menus.
-    QMenu* miBeeld = nullptr;
-    QActionGroup* filterGroup = nullptr;
-    QAction* miAlleKleuren = nullptr;
-    std::array<QAction*, Teams.size()> miTeams{}; // in the order of Teams
-    QAction* miRood = nullptr;
-    QAction* miWit = nullptr;
-    QAction* miGeel = nullptr;
-    QAction* miGroen = nullptr;
-    QAction* miBlauw = nullptr;
+    QMenu* miBeeld() const { return miBeeld_; }
+    QActionGroup* filterGroup() const { return filterGroup_; }
+    QAction* miAlleKleuren() const { return miAlleKleuren_; }
+    // In the order of Teams.
+    const std::array<QAction*, Teams.size()>& miTeams() const { return miTeams_; }
+    QAction* miRood() const { return miRood_; }
+    QAction* miWit() const { return miWit_; }
+    QAction* miGeel() const { return miGeel_; }
+    QAction* miGroen() const { return miGroen_; }
+    QAction* miBlauw() const { return miBlauw_; }
 
-    QTimer* Clock = nullptr; // 700 ms, runs from creation
-    QImage Logo;             // 182 x 135, stretched over the bounds the sheet gives it
+    QTimer* Clock() const { return Clock_; } // 700 ms, runs from creation
+    const QImage& Logo() const { return Logo_; }
 
     // What the window shows, for tests and benchmarks.
-    QWidget* sheetView() const { return sheetView_; }
-    const QImage& sheetImage() const { return cache_; }
-    int sheetRenderCount() const { return renderCount_; }
-    QRect lastPaintRect() const { return lastPaintRect_; }
+    SheetView* sheetView() const { return sheetView_; }
+    const QImage& sheetImage() const { return sheetView_->Image(); }
+    int sheetRenderCount() const { return sheetView_->RenderCount(); }
+    QRect lastPaintRect() const { return sheetView_->LastPaintRect(); }
 
     // A key event of the main window or the navigator. Only real presses and releases reach
     // the key handlers: the keyboard's own repeat is dropped, flagged or not.
     void KeyEvent(QObject* sender, QKeyEvent* event);
 
     // Called by the sheet view.
-    void SchermPaint(QPaintEvent* event);
-    void FormResize();
-    void HandleWheel(QWheelEvent* event);
+    void SchermPaint(QPaintEvent* event) override;
+    void FormResize() override;
+    void HandleWheel(QWheelEvent* event) override;
     // The day under the mouse in words: date, shifts with team names, label.
-    void SheetToolTip(QHelpEvent* event);
+    void SheetToolTip(QHelpEvent* event) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -167,13 +164,40 @@ private:
     TJaarOverzicht* MakeYearOverview();
     std::unique_ptr<QPrinter> ownPrinter_; // without a print dialog (tests)
 
-    QWidget* sheetView_ = nullptr;
-    QImage cache_; // the rendered sheet the paint event copies
-    bool cacheDirty_ = true;
-    int framePenWidth_ = 1;   // the pen the last sheet left, for today's frame
-    bool frameDrawn_ = false; // the clock has drawn today's frame since the last sheet
-    int renderCount_ = 0;
-    QRect lastPaintRect_;
+    SheetView* sheetView_ = nullptr;
+
+    QMenu* PopupMenu_ = nullptr;
+    QMenu* miBestandTop_ = nullptr;
+    QAction* miAfsluiten_ = nullptr;
+    QAction* miPrint_ = nullptr;
+    QMenu* miBeeldTop_ = nullptr;
+    QAction* miBladeren_ = nullptr;
+    QAction* miOnTop_ = nullptr;
+    QAction* miJaaroverzicht_ = nullptr; // after the filter submenu: an addition of this program
+    QMenu* miHelpTop_ = nullptr;
+    QAction* miInhoud_ = nullptr;
+    QAction* miOver_ = nullptr;
+
+    QAction* miAfdrukken_ = nullptr;
+    QAction* miAltijd_ = nullptr;
+    QAction* miNav_ = nullptr;
+    QAction* miJaar_ = nullptr;
+    QAction* miAfsluiten1_ = nullptr;
+    QAction* miHelp1_ = nullptr;
+    QAction* miInfo_ = nullptr;
+
+    QMenu* miBeeld_ = nullptr;
+    QActionGroup* filterGroup_ = nullptr;
+    QAction* miAlleKleuren_ = nullptr;
+    std::array<QAction*, Teams.size()> miTeams_{}; // in the order of Teams
+    QAction* miRood_ = nullptr;
+    QAction* miWit_ = nullptr;
+    QAction* miGeel_ = nullptr;
+    QAction* miGroen_ = nullptr;
+    QAction* miBlauw_ = nullptr;
+
+    QTimer* Clock_ = nullptr; // 700 ms, runs from creation
+    QImage Logo_;             // 182 x 135, stretched over the bounds the sheet gives it
     bool firstShow_ = true;
 
     // Keys pressed and not yet released: a press of one of them is the keyboard's repeat.

@@ -1,6 +1,7 @@
 #include "nav.h"
 
 #include "logic/app_state.h"
+#include "logic/kal_logic.h"
 #include "time_source.h"
 #include "x11_window.h"
 
@@ -220,14 +221,8 @@ void TBladerTool::HomeBtnClick(QObject*)
 {
     if (state_.PrintJobInProgress)
         return;
-    const std::chrono::year_month_day today{time_.Today()};
-    const auto year = std::uint16_t(int(today.year()));
-    const auto month = std::uint16_t(unsigned(today.month()));
-    if (state_.view.ViewYear == year && state_.view.ViewMonth == month)
-        return;
-    state_.view.ViewYear = year;
-    state_.view.ViewMonth = month;
-    emit viewChanged();
+    if (ShowMonthOf(state_.view, time_.Today()))
+        emit viewChanged();
 }
 
 void TBladerTool::FormClose()

@@ -4,6 +4,7 @@
 
 #include "afdr.h"
 #include "dialogs.h"
+#include "draw/qt_canvas.h"
 #include "logic/app_state.h"
 #include "logic/kal_logic.h"
 #include "print/print_device.h"
@@ -45,19 +46,7 @@ public:
         else
             widget_.unsetCursor();
     }
-    Font WindowFont() override
-    {
-        const QFont& q = widget_.font();
-        Font f;
-        f.Name = q.family().toStdString();
-        f.Size = q.pointSize() > 0 ? q.pointSize() : 8;
-        f.Bold = q.bold();
-        f.Italic = q.italic();
-        f.Underline = q.underline();
-        f.StrikeOut = q.strikeOut();
-        f.Colour = clBlack;
-        return f;
-    }
+    Font WindowFont() override { return ToFont(widget_.font()); }
     Date Today() override { return window_.time.Today(); }
     void JobFinished() override
     {

@@ -1,7 +1,7 @@
 #pragma once
 // Today's date and the current time, injectable so midnight and blinking can be tested. Not
 // to be confused with the main window's `Clock`, its 700 ms timer.
-#include "rules/date.h"
+#include "logic/today.h"
 
 #include <QDateTime>
 
@@ -11,11 +11,7 @@ class TimeSource {
 public:
     virtual ~TimeSource() = default;
     virtual QDateTime Now() const = 0;
-    Date Today() const
-    {
-        const QDate d = Now().date();
-        return MakeDate(d.year(), unsigned(d.month()), unsigned(d.day()));
-    }
+    Date Today() const { return DateOf(Now().date()); }
 };
 
 class SystemTimeSource final : public TimeSource {

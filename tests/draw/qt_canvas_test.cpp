@@ -288,6 +288,25 @@ TEST(QtCanvasSheet, PdfHoldsVectorTextNoImages)
     EXPECT_TRUE(bytes.contains("/FontFile")); // the embedded font of the text
 }
 
+TEST(QtCanvas, ToFontTakesFaceStyleAndPointsOfAQtFont)
+{
+    QFont q(QStringLiteral("Liberation Serif"), 11, QFont::Bold);
+    q.setItalic(true);
+    q.setUnderline(true);
+    q.setStrikeOut(true);
+    Font expected;
+    expected.Name = "Liberation Serif";
+    expected.Size = 11;
+    expected.Bold = expected.Italic = expected.Underline = expected.StrikeOut = true;
+    expected.PixelsPerInch = 300;
+    EXPECT_EQ(ToFont(q, 300), expected);
+
+    // Sized in pixels, a font has no point size: the window font's 8 points stand in.
+    QFont pixels(QStringLiteral("Arial"));
+    pixels.setPixelSize(20);
+    EXPECT_EQ(ToFont(pixels), Font{});
+}
+
 TEST(LocaleTexts, DutchLocaleGivesSundayFirstNames)
 {
     const SheetTexts t = SheetTextsFromLocale(QLocale(QLocale::Dutch, QLocale::Netherlands), "credit");

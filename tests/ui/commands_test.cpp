@@ -45,7 +45,7 @@ TEST_F(Menus, FilterMenuAndPrintDialogFollowTheTeamTable)
 {
     TPrnDlg dlg(state, scherm.get(), [](QPrinter&, QWidget*) { return true; });
     dlg.TextBtn->setChecked(true);
-    const QList<QAction*> items = scherm->miBeeld->actions().mid(2); // after "Alle kleuren" and the line
+    const QList<QAction*> items = scherm->miBeeld()->actions().mid(2); // after "Alle kleuren" and the line
     ASSERT_EQ(items.size(), qsizetype(Teams.size()));
     ASSERT_EQ(dlg.RadioGroup2->Items().size(), qsizetype(Teams.size()));
     for (std::size_t i = 0; i < Teams.size(); ++i) {
@@ -63,11 +63,11 @@ TEST_F(Menus, FilterMenuAndPrintDialogFollowTheTeamTable)
     const struct {
         QAction* item;
         Colour team;
-    } named[] = {{scherm->miRood, clRed},
-                 {scherm->miWit, clWhite},
-                 {scherm->miGeel, clYellow},
-                 {scherm->miGroen, clGreen},
-                 {scherm->miBlauw, clBlue}};
+    } named[] = {{scherm->miRood(), clRed},
+                 {scherm->miWit(), clWhite},
+                 {scherm->miGeel(), clYellow},
+                 {scherm->miGroen(), clGreen},
+                 {scherm->miBlauw(), clBlue}};
     for (const auto& n : named) {
         n.item->trigger();
         EXPECT_EQ(scherm->displayChoice().ChosenTeam, n.team) << n.item->text().toStdString();
@@ -81,62 +81,62 @@ TEST_F(Menus, MainMenuInOrder)
     for (const QAction* a : scherm->menuBar()->actions())
         top << a->text().remove(u'&');
     EXPECT_EQ(top, (QStringList{"Bestand", "Beeld", "Help"}));
-    EXPECT_EQ(Shown(scherm->miBestandTop), (QStringList{"Afsluiten\tAlt+F4", "Afdrukken\tCtrl+P"}));
+    EXPECT_EQ(Shown(scherm->miBestandTop()), (QStringList{"Afsluiten\tAlt+F4", "Afdrukken\tCtrl+P"}));
     // "Jaaroverzicht" after the filter is an addition of this program.
-    EXPECT_EQ(Shown(scherm->miBeeldTop),
+    EXPECT_EQ(Shown(scherm->miBeeldTop()),
               (QStringList{"Bladeren\tCtrl+B", "Altijd in beeld\tCtrl+A", "Beeld >", "-", "Jaaroverzicht"}));
-    EXPECT_EQ(Shown(scherm->miHelpTop), (QStringList{"Inhoud\tF1", "-", "Over"}));
+    EXPECT_EQ(Shown(scherm->miHelpTop()), (QStringList{"Inhoud\tF1", "-", "Over"}));
 }
 
 TEST_F(Menus, PopupMenuInOrderWithTheFilterFifth)
 {
-    EXPECT_EQ(Shown(scherm->PopupMenu),
+    EXPECT_EQ(Shown(scherm->PopupMenu()),
               (QStringList{"Afdrukken\tCtrl+P", "Altijd in beeld\tCtrl+A", "Bladeren\tCtrl+B", "-", "Beeld >",
                            "Ga naar jaar?", "-", "Afsluiten\tAlt+F4", "-", "Help\tF1", "Info"}));
-    EXPECT_EQ(scherm->PopupMenu->actions().at(4)->menu(), scherm->miBeeld);
-    EXPECT_EQ(scherm->miBeeldTop->actions().at(2)->menu(), scherm->miBeeld);
+    EXPECT_EQ(scherm->PopupMenu()->actions().at(4)->menu(), scherm->miBeeld());
+    EXPECT_EQ(scherm->miBeeldTop()->actions().at(2)->menu(), scherm->miBeeld());
 }
 
 TEST_F(Menus, FilterItemsAsWrittenWithOneCheckMark)
 {
     QStringList items;
-    for (const QAction* a : scherm->miBeeld->actions())
+    for (const QAction* a : scherm->miBeeld()->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     // Exactly as written: no accelerator marks.
     EXPECT_EQ(items, (QStringList{"Alle kleuren", "-", "rood", "wit", "geel", "groen", "blauw"}));
-    EXPECT_TRUE(scherm->miAlleKleuren->isChecked());
+    EXPECT_TRUE(scherm->miAlleKleuren()->isChecked());
     EXPECT_FALSE(scherm->displayChoice().OneTeam);
 
     int renders = scherm->sheetRenderCount();
-    scherm->miRood->trigger();
-    EXPECT_TRUE(scherm->miRood->isChecked());
-    EXPECT_FALSE(scherm->miAlleKleuren->isChecked());
+    scherm->miRood()->trigger();
+    EXPECT_TRUE(scherm->miRood()->isChecked());
+    EXPECT_FALSE(scherm->miAlleKleuren()->isChecked());
     EXPECT_TRUE(scherm->displayChoice().OneTeam);
     EXPECT_EQ(scherm->displayChoice().ChosenTeam, clRed);
     EXPECT_EQ(scherm->sheetRenderCount(), renders + 1);
 
-    scherm->miGroen->trigger();
+    scherm->miGroen()->trigger();
     EXPECT_EQ(scherm->displayChoice().ChosenTeam, clGreen);
-    scherm->miAlleKleuren->trigger();
+    scherm->miAlleKleuren()->trigger();
     int checked = 0;
-    for (const QAction* a : scherm->filterGroup->actions())
+    for (const QAction* a : scherm->filterGroup()->actions())
         checked += a->isChecked();
     EXPECT_EQ(checked, 1);
-    EXPECT_TRUE(scherm->miAlleKleuren->isChecked());
+    EXPECT_TRUE(scherm->miAlleKleuren()->isChecked());
     EXPECT_FALSE(scherm->displayChoice().OneTeam);
 
     // The item that has the mark keeps it and only repaints.
     renders = scherm->sheetRenderCount();
-    scherm->miAlleKleuren->trigger();
-    EXPECT_TRUE(scherm->miAlleKleuren->isChecked());
+    scherm->miAlleKleuren()->trigger();
+    EXPECT_TRUE(scherm->miAlleKleuren()->isChecked());
     EXPECT_EQ(scherm->sheetRenderCount(), renders + 1);
 }
 
 TEST_F(Menus, BladerenKeepsBothCheckMarksAndPlacesTheNavigator)
 {
-    scherm->miBladeren->trigger();
-    EXPECT_TRUE(scherm->miBladeren->isChecked());
-    EXPECT_TRUE(scherm->miNav->isChecked());
+    scherm->miBladeren()->trigger();
+    EXPECT_TRUE(scherm->miBladeren()->isChecked());
+    EXPECT_TRUE(scherm->miNav()->isChecked());
     ASSERT_TRUE(nav->isVisible());
     // Over the client area's top-left corner, just below the menu bar.
     const QPoint client = scherm->sheetView()->mapToGlobal(QPoint(0, 0));
@@ -144,32 +144,32 @@ TEST_F(Menus, BladerenKeepsBothCheckMarksAndPlacesTheNavigator)
     EXPECT_EQ(nav->frameGeometry().left(), scherm->frameGeometry().left() + state.view.FrameWidth);
     EXPECT_EQ(nav->size(), QSize(60, 60));
 
-    scherm->miNav->trigger();
-    EXPECT_FALSE(scherm->miBladeren->isChecked());
-    EXPECT_FALSE(scherm->miNav->isChecked());
+    scherm->miNav()->trigger();
+    EXPECT_FALSE(scherm->miBladeren()->isChecked());
+    EXPECT_FALSE(scherm->miNav()->isChecked());
     EXPECT_FALSE(nav->isVisible());
 
-    scherm->miNav->trigger();
-    EXPECT_TRUE(scherm->miBladeren->isChecked());
+    scherm->miNav()->trigger();
+    EXPECT_TRUE(scherm->miBladeren()->isChecked());
     EXPECT_TRUE(nav->isVisible());
     nav->close(); // its own close button
-    EXPECT_FALSE(scherm->miBladeren->isChecked());
-    EXPECT_FALSE(scherm->miNav->isChecked());
+    EXPECT_FALSE(scherm->miBladeren()->isChecked());
+    EXPECT_FALSE(scherm->miNav()->isChecked());
     EXPECT_FALSE(nav->isVisible());
 }
 
 TEST_F(Menus, AltijdInBeeldTwiceLeavesAnOrdinaryWindow)
 {
     const QRect before = scherm->geometry();
-    scherm->miAltijd->trigger();
-    EXPECT_TRUE(scherm->miAltijd->isChecked());
-    EXPECT_TRUE(scherm->miOnTop->isChecked());
+    scherm->miAltijd()->trigger();
+    EXPECT_TRUE(scherm->miAltijd()->isChecked());
+    EXPECT_TRUE(scherm->miOnTop()->isChecked());
     EXPECT_TRUE(scherm->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(scherm->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(scherm->isVisible());
-    scherm->miOnTop->trigger();
-    EXPECT_FALSE(scherm->miAltijd->isChecked());
-    EXPECT_FALSE(scherm->miOnTop->isChecked());
+    scherm->miOnTop()->trigger();
+    EXPECT_FALSE(scherm->miAltijd()->isChecked());
+    EXPECT_FALSE(scherm->miOnTop()->isChecked());
     EXPECT_FALSE(scherm->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(scherm->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(scherm->isVisible());
@@ -179,10 +179,10 @@ TEST_F(Menus, AltijdInBeeldTwiceLeavesAnOrdinaryWindow)
 TEST_F(Menus, ShortcutsRunTheMainMenusItems)
 {
     QTest::keyClick(scherm.get(), Qt::Key_B, Qt::ControlModifier);
-    EXPECT_TRUE(scherm->miBladeren->isChecked());
-    EXPECT_TRUE(scherm->miNav->isChecked());
+    EXPECT_TRUE(scherm->miBladeren()->isChecked());
+    EXPECT_TRUE(scherm->miNav()->isChecked());
     QTest::keyClick(scherm.get(), Qt::Key_A, Qt::ControlModifier);
-    EXPECT_TRUE(scherm->miAltijd->isChecked());
+    EXPECT_TRUE(scherm->miAltijd()->isChecked());
     QTest::keyClick(scherm.get(), Qt::Key_F1);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, QString::fromUtf8(ApplicationTitle));
@@ -277,7 +277,7 @@ TEST_F(GoToYear, Answers)
         dialogs = FakeDialogs{};
         dialogs.answer = QString::fromUtf8(c.answer);
         const int renders = scherm->sheetRenderCount();
-        scherm->miJaar->trigger();
+        scherm->miJaar()->trigger();
         ASSERT_EQ(dialogs.asked.size(), 1u);
         EXPECT_EQ(dialogs.asked[0].caption, "Nieuw jaar");
         EXPECT_EQ(dialogs.asked[0].prompt, "voer jaar in");
@@ -313,8 +313,8 @@ using Boxes = WindowTest;
 
 TEST_F(Boxes, HelpAndAbout)
 {
-    scherm->miHelp1->trigger();
-    scherm->miOver->trigger();
+    scherm->miHelp1()->trigger();
+    scherm->miOver()->trigger();
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[0].caption, "Wendeldag Tolvar Brakmonde");
     EXPECT_EQ(dialogs.shown[0].text, HelpText());
@@ -332,8 +332,8 @@ TEST_F(Boxes, HelpAndAbout)
     EXPECT_EQ(about[lines - 1], "       " + QString::fromUtf8(build::Legal));
     // Help and About work during a print job as well.
     state.PrintJobInProgress = true;
-    scherm->miInfo->trigger();
-    scherm->miInhoud->trigger();
+    scherm->miInfo()->trigger();
+    scherm->miInhoud()->trigger();
     EXPECT_EQ(dialogs.shown.size(), 4u);
     state.PrintJobInProgress = false;
 }

@@ -17,8 +17,8 @@ TEST_F(MainWindow, CreatedAtTodaysMonthWithTheTitleAndMinimumSize)
     // The limit is on the outer size, frame included.
     EXPECT_EQ(scherm->minimumSize() + (scherm->frameGeometry().size() - scherm->size()), QSize(420, 336));
     EXPECT_FALSE(scherm->windowIcon().isNull());
-    EXPECT_EQ(scherm->Logo.size(), QSize(182, 135));
-    EXPECT_EQ(scherm->Clock->interval(), 700);
+    EXPECT_EQ(scherm->Logo().size(), QSize(182, 135));
+    EXPECT_EQ(scherm->Clock()->interval(), 700);
     EXPECT_EQ(scherm->font().family(), "Arial");
     EXPECT_TRUE(scherm->font().bold());
     EXPECT_EQ(scherm->font().pointSize(), 8);

@@ -252,18 +252,18 @@ TEST_F(Keys, ArrowKeysInTheNavigatorStepTheMainWindow)
 
 TEST_F(Keys, EscapeClosesTheWindowAndTheNavigator)
 {
-    scherm->miNav->trigger();
+    scherm->miNav()->trigger();
     ASSERT_TRUE(nav->isVisible());
     QTest::keyClick(scherm.get(), Qt::Key_Escape);
     EXPECT_FALSE(scherm->isVisible());
     EXPECT_FALSE(nav->isVisible());
-    EXPECT_FALSE(scherm->miNav->isChecked());
-    EXPECT_FALSE(scherm->miBladeren->isChecked());
+    EXPECT_FALSE(scherm->miNav()->isChecked());
+    EXPECT_FALSE(scherm->miBladeren()->isChecked());
 }
 
 TEST_F(Keys, EscapeInTheNavigatorClosesTheMainWindow)
 {
-    scherm->miBladeren->trigger();
+    scherm->miBladeren()->trigger();
     ASSERT_TRUE(nav->isVisible());
     QTest::keyClick(nav, Qt::Key_Escape);
     EXPECT_FALSE(scherm->isVisible());

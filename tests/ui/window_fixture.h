@@ -28,7 +28,7 @@ protected:
     {
         state.texts = SheetTexts::Dutch();
         scherm = std::make_unique<TScherm>(state, clock, dialogs);
-        scherm->Clock->stop(); // the tests tick by hand
+        scherm->Clock()->stop(); // the tests tick by hand
         nav = new TBladerTool(state, clock, scherm.get());
         scherm->setNavigator(nav);
         scherm->resize(888, 600 + scherm->menuWidget()->sizeHint().height());
@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         // The clock must not tick into the next test.
-        scherm->Clock->stop();
+        scherm->Clock()->stop();
         scherm.reset();
     }
 

@@ -169,7 +169,7 @@ protected:
             GTEST_SKIP() << "no X server with a window manager: " << g_noX;
         state.texts = SheetTexts::Dutch();
         scherm = std::make_unique<TScherm>(state, clock, dialogs);
-        scherm->Clock->stop();
+        scherm->Clock()->stop();
         nav = new TBladerTool(state, clock, scherm.get());
         scherm->setNavigator(nav);
         scherm->resize(600, 465);
@@ -255,7 +255,7 @@ TEST_F(RealWindow, AnotherKeyStopsTheHoldAndTheRepeatDoesNotRestartIt)
 TEST_F(RealWindow, EscapeAfterTheMenuBarHadTheKeyboardEndsTheProgram)
 {
     QMenuBar* bar = scherm->menuBar();
-    const QPoint bestand = bar->mapToGlobal(bar->actionGeometry(scherm->miBestandTop->menuAction()).center());
+    const QPoint bestand = bar->mapToGlobal(bar->actionGeometry(scherm->miBestandTop()->menuAction()).center());
     Drive(QStringLiteral("xdotool mousemove %1 %2 click 1").arg(bestand.x()).arg(bestand.y()));
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
     // The first Escape closes the open menu and nothing more.

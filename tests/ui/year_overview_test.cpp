@@ -29,7 +29,7 @@ using Overview = WindowTest;
 
 TJaarOverzicht* OpenFromMenu(TScherm& scherm)
 {
-    scherm.miJaaroverzicht->trigger();
+    scherm.miJaaroverzicht()->trigger();
     auto* w = scherm.findChild<TJaarOverzicht*>();
     EXPECT_TRUE(w && w->isVisible());
     return w;
@@ -72,7 +72,7 @@ std::vector<QStringList> WindowRows(const TJaarOverzicht& w)
 TEST_F(Overview, OpensForTheFilterTeamAndShowsTheCliTable)
 {
     SetView(2024, 5);
-    scherm->miGeel->trigger();
+    scherm->miGeel()->trigger();
     TJaarOverzicht* w = OpenFromMenu(*scherm);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Team(), clYellow);
@@ -96,7 +96,7 @@ TEST_F(Overview, OpensForTheFilterTeamAndShowsTheCliTable)
 
     // With all colours the first team of the menu.
     w->close();
-    scherm->miAlleKleuren->trigger();
+    scherm->miAlleKleuren()->trigger();
     EXPECT_EQ(OpenFromMenu(*scherm)->Team(), clRed);
 }
 
@@ -252,7 +252,7 @@ TEST(YearChartPixels, BarsAreSharpAndInProportion)
 TEST_F(Overview, PrintsOnePageWithChartAndTable)
 {
     SetView(2024, 1);
-    scherm->miGeel->trigger();
+    scherm->miGeel()->trigger();
     TJaarOverzicht* w = OpenFromMenu(*scherm);
     ASSERT_TRUE(w);
     QTemporaryDir dir;
@@ -311,7 +311,7 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
         add(12, 25, DiaryKind::Sick, {}, 7.5);
     }
     SetView(2024, 5);
-    scherm->miGeel->trigger();
+    scherm->miGeel()->trigger();
     DiaryView view(*scherm, path.toStdString(), dialogs);
     DayWindow* day = view.OpenDay(MakeDate(2024, 6, 1));
     ASSERT_TRUE(day);
@@ -373,7 +373,7 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
 
     // From the menu the filter's team, with "mijn diensten" one choice away.
     w->close();
-    scherm->miJaaroverzicht->trigger();
+    scherm->miJaaroverzicht()->trigger();
     EXPECT_FALSE(w->Mine());
     EXPECT_EQ(w->Team(), clYellow);
     EXPECT_EQ(w->Keuze->count(), 6);
@@ -385,7 +385,7 @@ TEST_F(Overview, NoOwnChoiceWithoutATeam)
 {
     QTemporaryDir dir;
     DiaryView view(*scherm, dir.filePath("nergens.sqlite").toStdString(), dialogs);
-    scherm->miBlauw->trigger();
+    scherm->miBlauw()->trigger();
     view.OpenDay(MakeDate(2024, 6, 1))->overviewButton()->click();
     auto* w = scherm->findChild<TJaarOverzicht*>();
     ASSERT_TRUE(w && w->isVisible());

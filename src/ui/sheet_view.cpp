@@ -1,0 +1,100 @@
+#include "sheet_view.h"
+
+#include "draw/qt_canvas.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace wd {
+
+SheetView::SheetView(SheetViewHost& host, QWidget* parent) : QWidget(parent), host_(host)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+}
+
+void SheetView::Render(const Drawing& draw)
+{
+    const QSize logical = size();
+    if (logical.isEmpty())
+        return;
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(logical.width() * dpr)), int(std::ceil(logical.height() * dpr)));
+    if (cache_.size() != pixels || cache_.devicePixelRatioF() != dpr) {
+        cache_ = QImage(pixels, QImage::Format_RGB32);
+        cache_.setDevicePixelRatio(dpr);
+        // A 96 dpi surface, as the sheet's font sizes assume.
+        const int dotsPerMetre = int(std::lround(96 / 0.0254));
+        cache_.setDotsPerMeterX(dotsPerMetre);
+        cache_.setDotsPerMeterY(dotsPerMetre);
+    }
+    cache_.fill(Qt::white);
+    {
+        QPainter painter(&cache_);
+        QtCanvas canvas(painter);
+        draw(canvas, painter, logical);
+        framePenWidth_ = canvas.pen.Width;
+    }
+    dirty_ = false;
+    frameDrawn_ = false; // the new sheet has no frame until the next tick
+    ++renderCount_;
+}
+
+void SheetView::Paint(QPaintEvent* event, const Rect& frame, bool blinkOn)
+{
+    QPainter painter(this);
+    if (cache_.isNull())
+        painter.fillRect(event->rect(), Qt::white);
+    else
+        painter.drawImage(QPoint(0, 0), cache_);
+    if (frameDrawn_ && frame.Right > frame.Left && frame.Bottom > frame.Top) {
+        QtCanvas canvas(painter);
+        canvas.pen.Colour = blinkOn ? clBlue : clWhite;
+        canvas.pen.Width = framePenWidth_;
+        canvas.brush.Style = BrushStyle::Clear;
+        canvas.Rectangle(frame);
+    }
+    lastPaintRect_ = event->rect();
+}
+
+void SheetView::RepaintFrame(const Rect& f)
+{
+    const int m = framePenWidth_ + 1;
+    repaint(QRect(QPoint(f.Left, f.Top), QPoint(f.Right, f.Bottom)).adjusted(-m, -m, m, m));
+}
+
+void SheetView::paintEvent(QPaintEvent* event)
+{
+    host_.SchermPaint(event);
+}
+
+void SheetView::resizeEvent(QResizeEvent*)
+{
+    host_.FormResize();
+}
+
+void SheetView::wheelEvent(QWheelEvent* event)
+{
+    // Handled here once; passing it on would step a second time in the main window.
+    host_.HandleWheel(event);
+    event->accept();
+}
+
+bool SheetView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        host_.SheetToolTip(static_cast<QHelpEvent*>(event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+} // namespace wd
