@@ -34,8 +34,6 @@ using namespace std::chrono;
 const std::array<QColor, 3> kShiftColours
     = {QColor(0xF2, 0xB1, 0x34), QColor(0x3A, 0x86, 0xC8), QColor(0x1F, 0x2A, 0x5C)};
 const std::array<const char*, 3> kShiftNames = {"O ochtend", "M middag", "N nacht"};
-const std::array<const char*, 12> kMonthLetters
-    = {"jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec"};
 
 // The choice's item for the worker's own figures, beside the teams' colours.
 constexpr quint32 kMineItem = 0xFFFFFFFFu;
@@ -118,7 +116,7 @@ void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures)
             }
         }
         p.drawText(QRect(left + int(std::lround(slot * m)), plotBottom + pad, int(std::lround(slot)), line),
-                   Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(kMonthLetters[std::size_t(m)]));
+                   Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(ShortMonthName(month(unsigned(m) + 1))));
     }
     p.drawLine(left, plotBottom, right, plotBottom);
 
