@@ -254,6 +254,7 @@ public:
     const Cell& At(int row, int column) const { return cells_[std::size_t(row * columns_ + column)]; }
     // The total, the last row, is bold.
     bool Bold(int row) const { return row + 1 == rows_; }
+    const QFont& Font() const { return font_; }
     const QFont& FontOf(int row) const { return Bold(row) ? bold_ : font_; }
     // The height of a line of the row's font, as the style centres it.
     int LineHeight(int row) const { return height_[Bold(row) ? 1 : 0]; }
@@ -326,7 +327,9 @@ public:
         const FiguresModel::Cell& cell = model_.At(index.row(), index.column());
         const int margin = option.widget ? TextMargin(option.widget) : 0;
         const QRect text = option.rect.adjusted(margin, 0, -margin, 0);
-        if (!option.widget || (option.state & QStyle::State_Selected) || cell.width > text.width()) {
+        // The layouts hold the font of the last year shown; a font changed since is the style's.
+        if (!option.widget || (option.state & QStyle::State_Selected) || cell.width > text.width()
+            || option.font != model_.Font()) {
             QStyledItemDelegate::paint(p, option, index);
             return;
         }

@@ -149,7 +149,8 @@ TEST_F(Overview, ColumnsAreAsWideAsTheViewWouldFitThem)
 }
 
 // The table draws its cells from texts laid out once; its pixels must be the style's own, for
-// the plain cells and the bold total, and for a column narrowed below its text (elided).
+// the plain cells and the bold total, for a column narrowed below its text (elided), and after
+// the view's font changed.
 TEST_F(Overview, TablePixelsAreTheStylesOwn)
 {
     SetView(2024, 5);
@@ -176,6 +177,10 @@ TEST_F(Overview, TablePixelsAreTheStylesOwn)
     compare("fitted");
     table.horizontalHeader()->resizeSection(0, table.horizontalHeader()->sectionSize(0) / 2);
     compare("first column narrowed");
+    QFont larger = table.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    table.setFont(larger);
+    compare("font changed after the texts were laid out");
 }
 
 // Each bar is whole pixels of the three colours, stacked O, M, N, each block as tall as its
