@@ -11,6 +11,7 @@
 namespace {
 
 using wd::bench::PaintWhenExposed;
+using wd::bench::RunUntilPainted;
 using wd::bench::ThreadNanoseconds;
 using wd::bench::Window;
 
@@ -41,8 +42,9 @@ void BM_Step(benchmark::State& st)
     st.counters["sheet_px"] = double(w.scherm->sheetImage().width()) * w.scherm->sheetImage().height();
 }
 
-// The year overview from nothing to its first paint at its own size: figures, table and chart.
-// Compare with a month step of BM_Step. The counters split the processor time per phase.
+// The year overview from nothing to its first paint at its own size: figures, table and chart,
+// until the window has been painted once. Compare with a month step of BM_Step. The counters
+// split the processor time per phase.
 void BM_OverviewFirstPaint(benchmark::State& st)
 {
     Window w(QSize(888, 600));
@@ -58,7 +60,7 @@ void BM_OverviewFirstPaint(benchmark::State& st)
         overview->ShowFor(wd::clYellow, ++year); // a year not seen before: its zone is read too
         open += ThreadNanoseconds() - t;
         t = ThreadNanoseconds();
-        PaintWhenExposed(*overview);
+        RunUntilPainted(*overview);
         paint += ThreadNanoseconds() - t;
         st.PauseTiming();
         delete overview;

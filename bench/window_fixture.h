@@ -57,6 +57,24 @@ inline void PaintWhenExposed(QWidget& window)
     window.repaint();
 }
 
+// Runs the event loop until the window has been painted once: when it is first exposed it is
+// painted whole, so a repaint() after that would count a second paint.
+inline void RunUntilPainted(QWidget& window)
+{
+    struct Watch final : QObject {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            painted = painted || event->type() == QEvent::Paint;
+            return false;
+        }
+    } watch;
+    window.installEventFilter(&watch);
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    window.removeEventFilter(&watch);
+}
+
 // Processor time of this thread: the machine is shared, and wall time counts the others too.
 inline double ThreadNanoseconds()
 {

@@ -9,14 +9,11 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr std::array<const char*, 12> kShortMonths
-    = {"jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec"};
-
 std::string MonthCell(year_month ym, TableStyle style)
 {
     char buf[16];
     if (style == TableStyle::Dutch)
-        std::snprintf(buf, sizeof buf, "%s %04d", kShortMonths[unsigned(ym.month()) - 1], int(ym.year()));
+        std::snprintf(buf, sizeof buf, "%s %04d", ShortMonthName(ym.month()), int(ym.year()));
     else
         std::snprintf(buf, sizeof buf, "%04d-%02u", int(ym.year()), unsigned(ym.month()));
     return buf;
@@ -48,6 +45,13 @@ void Pad(std::string& out, const std::string& cell, std::size_t width, bool righ
 }
 
 } // namespace
+
+const char* ShortMonthName(std::chrono::month m)
+{
+    static constexpr std::array<const char*, 12> names
+        = {"jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec"};
+    return m.ok() ? names[unsigned(m) - 1] : "";
+}
 
 std::string FormatHours(seconds time, TableStyle style)
 {

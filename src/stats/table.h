@@ -28,6 +28,9 @@ struct FiguresTable {
     std::vector<std::vector<std::string>> rows; // one per month, then the total
 };
 
+// The month as the table names it: "jan", "feb", "mrt" ... "dec".
+const char* ShortMonthName(std::chrono::month m);
+
 FiguresTable MakeFiguresTable(const PeriodFigures& figures, TableStyle style);
 
 // Aligned columns under a two-line heading, for a terminal (UTF-8, ends in a line feed).

@@ -17,12 +17,13 @@ class QLabel;
 class QPainter;
 class QPrinter;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 
 namespace wd {
 
 class Dialogs;
+class FiguresModel;
 namespace diary {
 class DiaryStore;
 }
@@ -94,7 +95,8 @@ public:
     QToolButton* JaarVooruit = nullptr;
     QPushButton* AfdrukBtn = nullptr;
     YearChart* Grafiek = nullptr;
-    QTableWidget* Tabel = nullptr;
+    // The totals: a view over the texts of Table(), sized to them once per year shown.
+    QTableView* Tabel = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -102,6 +104,7 @@ protected:
 
 private:
     void Recompute();
+    void FitColumns();
     void UpdateChoice();
     QString Title() const;
     const ZoneFacts* ZoneOf(int year);
@@ -117,6 +120,7 @@ private:
     int year_ = 2000;
     PeriodFigures figures_;
     FiguresTable table_;
+    FiguresModel* model_ = nullptr;
     std::map<int, std::optional<ZoneFacts>> zones_; // per year, read once
 };
 

@@ -11,12 +11,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -49,15 +51,17 @@ std::vector<QStringList> CliRows(const QStringList& args)
 
 std::vector<QStringList> WindowRows(const TJaarOverzicht& w)
 {
+    // What the view shows: its header's captions and its cells' texts.
+    const QAbstractItemModel& m = *w.Tabel->model();
     std::vector<QStringList> rows;
     QStringList head;
-    for (int c = 0; c < w.Tabel->columnCount(); ++c)
-        head << w.Tabel->horizontalHeaderItem(c)->text().section(u'\n', -1);
+    for (int c = 0; c < m.columnCount(); ++c)
+        head << m.headerData(c, Qt::Horizontal).toString().section(u'\n', -1);
     rows.push_back(head);
-    for (int r = 0; r < w.Tabel->rowCount(); ++r) {
+    for (int r = 0; r < m.rowCount(); ++r) {
         QStringList row;
-        for (int c = 0; c < w.Tabel->columnCount(); ++c)
-            row << w.Tabel->item(r, c)->text();
+        for (int c = 0; c < m.columnCount(); ++c)
+            row << m.index(r, c).data().toString();
         rows.push_back(row);
     }
     return rows;
@@ -114,11 +118,69 @@ TEST_F(Overview, YearStepsByKeysAndButtonsWithinTheCalendar)
     w->SetYear(9999);
     w->JaarVooruit->click();
     EXPECT_EQ(w->Year(), 9999);
-    EXPECT_EQ(w->Tabel->item(11, 0)->text(), "dec 9999");
+    EXPECT_EQ(w->Tabel->model()->index(11, 0).data().toString(), "dec 9999");
     // Stepping the overview leaves the main window's month alone.
     EXPECT_EQ(Year(), 2);
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
+}
+
+// The columns are measured by the window itself, cheaply; they must come out as wide as the
+// view's own fitting to its contents would make them, the bold total and two-line headers
+// included.
+TEST_F(Overview, ColumnsAreAsWideAsTheViewWouldFitThem)
+{
+    SetView(2024, 5);
+    TJaarOverzicht* w = OpenFromMenu(*scherm);
+    ASSERT_TRUE(w);
+    for (const int year : {2024, 1999, 9999}) {
+        SCOPED_TRACE(year);
+        w->SetYear(year);
+        QHeaderView& header = *w->Tabel->horizontalHeader();
+        std::vector<int> ours;
+        for (int c = 0; c < header.count(); ++c)
+            ours.push_back(header.sectionSize(c));
+        w->Tabel->resizeColumnsToContents();
+        std::vector<int> fitted;
+        for (int c = 0; c < header.count(); ++c)
+            fitted.push_back(header.sectionSize(c));
+        EXPECT_EQ(ours, fitted);
+    }
+}
+
+// The table draws its cells from texts laid out once; its pixels must be the style's own, for
+// the plain cells and the bold total, for a column narrowed below its text (elided), and after
+// the view's font changed.
+TEST_F(Overview, TablePixelsAreTheStylesOwn)
+{
+    SetView(2024, 5);
+    TJaarOverzicht* w = OpenFromMenu(*scherm);
+    ASSERT_TRUE(w);
+    w->resize(1400, 1000);
+    QCoreApplication::processEvents();
+    QTableView& table = *w->Tabel;
+    const auto compare = [&](const char* what) {
+        SCOPED_TRACE(what);
+        QAbstractItemDelegate* ours = table.itemDelegate();
+        const QImage fast = table.grab().toImage();
+        QStyledItemDelegate style;
+        table.setItemDelegate(&style);
+        const QImage styled = table.grab().toImage();
+        table.setItemDelegate(ours);
+        ASSERT_EQ(fast.size(), styled.size());
+        int differ = 0;
+        for (int y = 0; y < fast.height(); ++y)
+            for (int x = 0; x < fast.width(); ++x)
+                differ += fast.pixel(x, y) != styled.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+    };
+    compare("fitted");
+    table.horizontalHeader()->resizeSection(0, table.horizontalHeader()->sectionSize(0) / 2);
+    compare("first column narrowed");
+    QFont larger = table.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    table.setFont(larger);
+    compare("font changed after the texts were laid out");
 }
 
 // Each bar is whole pixels of the three colours, stacked O, M, N, each block as tall as its
