@@ -15,7 +15,7 @@ PACKAGES += qt6-translations-l10n
 # The diary: SQLite, and its shell for looking into a diary file.
 PACKAGES += libsqlite3-dev sqlite3
 # The window under a real X server and window manager: its X calls and the tests that drive it.
-PACKAGES += libxcb1-dev libxcb-xkb-dev xvfb openbox xdotool x11-xserver-utils
+PACKAGES += libxcb1-dev libxcb-xkb-dev xvfb openbox xdotool x11-xserver-utils x11-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

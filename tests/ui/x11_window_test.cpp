@@ -40,11 +40,14 @@ public:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (xvfb.isEmpty() || openbox.isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-            why_ = "Xvfb, openbox or xdotool is not installed";
+        const bool tools = !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
+            && !QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()
+            && !QStandardPaths::findExecutable(QStringLiteral("xset")).isEmpty();
+        if (xvfb.isEmpty() || openbox.isEmpty() || !tools) {
+            why_ = "Xvfb, openbox, xdotool, xprop or xset is not installed";
             return false;
         }
+        installed_ = true;
         // The server and openbox end with this process however it ends: a test that ends the
         // program leaves main without the destructor below.
         for (QProcess* p : {&server_, &wm_})
@@ -57,10 +60,23 @@ public:
             server_.start(xvfb,
                           {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            server_.waitForStarted();
-            if (WaitFor([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); })
-                || server_.state() != QProcess::Running)
+            if (!server_.waitForStarted())
                 break;
+            // Up once its socket is there. A server that ends first lost the display to another
+            // one starting at the same time: try the next number.
+            bool ended = false;
+            const bool up = WaitFor([&] {
+                ended = server_.waitForFinished(0);
+                return ended || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
+            });
+            if (up && !ended)
+                break;
+            if (!up) {
+                server_.kill();
+                server_.waitForFinished(3000);
+                why_ = "Xvfb did not come up within 30 s";
+                return false;
+            }
         }
         if (server_.state() != QProcess::Running) {
             why_ = "Xvfb did not start";
@@ -93,11 +109,14 @@ public:
         }
     }
     const std::string& why() const { return why_; }
+    // The programs are there: a session that does not come up is a fault, not a reason to skip.
+    bool installed() const { return installed_; }
 
 private:
+    // Up to 30 s: on a loaded machine (ctest -j) the server and openbox can take many seconds.
     template <typename F> static bool WaitFor(F ready)
     {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 600; ++i) {
             if (ready())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -107,9 +126,11 @@ private:
     QProcess server_, wm_;
     QString display_;
     std::string why_;
+    bool installed_ = false;
 };
 
-std::string g_noX; // why the tests skip, when they do
+std::string g_noX;        // why the tests skip, when they do
+bool g_xMustWork = false; // the programs are installed, so a missing session fails the tests
 
 // Runs a shell line of xdotool commands while the window keeps handling its events.
 void Drive(const QString& script)
@@ -165,6 +186,8 @@ protected:
 
     void SetUp() override
     {
+        if (!g_noX.empty() && g_xMustWork)
+            GTEST_FAIL() << "no X server with a window manager: " << g_noX;
         if (!g_noX.empty())
             GTEST_SKIP() << "no X server with a window manager: " << g_noX;
         state.texts = SheetTexts::Dutch();
@@ -337,8 +360,10 @@ int main(int argc, char** argv)
     std::unique_ptr<wd::test::XSession> x;
     if (!listing) {
         x = std::make_unique<wd::test::XSession>();
-        if (!x->Start())
+        if (!x->Start()) {
             wd::test::g_noX = x->why();
+            wd::test::g_xMustWork = x->installed();
+        }
     } else {
         wd::test::g_noX = "only listing";
     }
