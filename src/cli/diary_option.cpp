@@ -25,9 +25,14 @@ bool Readable(const diary::DiaryStore& store)
     return store.State() != diary::DiaryState::Unusable;
 }
 
-void AddMine(CommandLine& cl, const QString& what)
+void AddTeamOrMine(CommandLine& cl)
 {
-    cl.Add({QStringLiteral("mine"), QString(), what});
+    cl.Add({QStringLiteral("team"), QStringLiteral("PLOEG"),
+            QStringLiteral("de ploeg: %1").arg(TeamNames(QStringLiteral(" of ")))});
+    cl.Add({QStringLiteral("mine"), QString(),
+            QStringLiteral("de eigen diensten: de ploeg die in het dagboek bij \"Mijn ploeg\" gekozen is, met "
+                           "de notities van het dagboek verwerkt (in plaats van --team)")});
+    AddDiary(cl);
 }
 
 bool MineOrTeam(const CommandLine& cl)

@@ -30,9 +30,10 @@ struct MyDiary {
 // caller exits with kExitFailure).
 std::optional<MyDiary> ReadMyDiary(const CommandLine& cl, Date from, Date to);
 
-// The --mine switch with its help; true when the team was left to --mine alone, false after the
-// message for both or neither (the caller exits with kExitBadArguments).
-void AddMine(CommandLine& cl, const QString& what);
+// --team PLOEG, --mine and --diary BESTAND, for the commands that take a team or the worker's own.
+void AddTeamOrMine(CommandLine& cl);
+// True when exactly one of --team and --mine is given; false after the message for both or
+// neither (the caller exits with kExitBadArguments).
 bool MineOrTeam(const CommandLine& cl);
 
 } // namespace wd::cli

@@ -137,12 +137,7 @@ int Ics(const QStringList& args)
                                   "--mine de eigen diensten uit het dagboek: verlof en ziekte halen een dienst weg, "
                                   "een ruil verplaatst hem, een extra dienst komt erbij en een notitie wordt een "
                                   "afspraak van een hele dag."));
-    cl.Add({QStringLiteral("team"), QStringLiteral("PLOEG"),
-            QStringLiteral("de ploeg: %1").arg(TeamNames(QStringLiteral(" of ")))});
-    AddMine(cl,
-            QStringLiteral("de eigen diensten: de ploeg die in het dagboek bij \"Mijn ploeg\" gekozen is, met "
-                           "de notities van het dagboek verwerkt (in plaats van --team)"));
-    AddDiary(cl);
+    AddTeamOrMine(cl);
     cl.Add({QStringLiteral("from"), QStringLiteral("VAN"),
             QStringLiteral("eerste datum, JJJJ-MM-DD (0001-01-01 t/m 9999-12-31)")});
     cl.Add({QStringLiteral("to"), QStringLiteral("TOT"),

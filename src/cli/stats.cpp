@@ -28,12 +28,7 @@ int Stats(const QStringList& args)
                        "zaterdag, zondag en feestdagen. Een nachtdienst telt op de dag waarop hij begint. Met --mine "
                        "telt het de eigen diensten: de ploeg uit het dagboek met verlof, ziekte, ruilen, extra "
                        "diensten en opgegeven uren verwerkt."));
-    cl.Add({QStringLiteral("team"), QStringLiteral("PLOEG"),
-            QStringLiteral("de ploeg: %1").arg(TeamNames(QStringLiteral(" of ")))});
-    AddMine(cl,
-            QStringLiteral("de eigen diensten: de ploeg die in het dagboek bij \"Mijn ploeg\" gekozen is, met "
-                           "de notities van het dagboek verwerkt (in plaats van --team)"));
-    AddDiary(cl);
+    AddTeamOrMine(cl);
     cl.Add({QStringLiteral("year"), QStringLiteral("JJJJ"),
             QStringLiteral("het jaar, 1 t/m 9999 (in plaats van --from en --to)")});
     cl.Add({QStringLiteral("from"), QStringLiteral("VAN"), QStringLiteral("eerste datum, JJJJ-MM-DD")});

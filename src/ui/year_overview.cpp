@@ -439,20 +439,18 @@ TJaarOverzicht::~TJaarOverzicht() = default;
 
 void TJaarOverzicht::ShowFor(Colour team, int year)
 {
-    team_ = team;
-    mine_ = false;
-    year_ = std::clamp(year, 1, 9999);
-    UpdateChoice();
-    Recompute();
-    show();
-    raise();
-    activateWindow();
+    Show(team, false, year);
 }
 
 void TJaarOverzicht::ShowMine(Colour team, int year)
 {
+    Show(team, true, year);
+}
+
+void TJaarOverzicht::Show(Colour team, bool mine, int year)
+{
     team_ = team;
-    mine_ = true;
+    mine_ = mine;
     year_ = std::clamp(year, 1, 9999);
     UpdateChoice();
     Recompute();

@@ -103,6 +103,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void Show(Colour team, bool mine, int year);
     void Recompute();
     void FitColumns();
     void UpdateChoice();

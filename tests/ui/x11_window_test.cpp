@@ -25,6 +25,8 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <optional>
+#include <string>
 #include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
@@ -83,17 +85,26 @@ public:
             return false;
         }
         qputenv("DISPLAY", display_.toUtf8());
+        // The socket comes before the server takes connections, and openbox gives up at once on a
+        // server that does not answer: wait until one does.
+        if (!WaitFor([] { return RootWindowManager().has_value(); })) {
+            why_ = "Xvfb did not answer within 30 s";
+            return false;
+        }
         wm_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         wm_.start(openbox, {});
         wm_.waitForStarted();
         // openbox announces itself on the root window once it manages the screen.
-        if (!WaitFor([] {
-                QProcess p;
-                p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-                p.waitForFinished();
-                return p.readAllStandardOutput().contains("window id");
+        int starts = 1;
+        if (!WaitFor([&] {
+                if (wm_.waitForFinished(0) && starts < 3) {
+                    ++starts;
+                    wm_.start(openbox, {});
+                    wm_.waitForStarted();
+                }
+                return RootWindowManager().value_or(false);
             })) {
-            why_ = "openbox did not start";
+            why_ = "openbox did not start (" + std::to_string(starts) + " starts)";
             return false;
         }
         QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("on")});
@@ -113,6 +124,15 @@ public:
     bool installed() const { return installed_; }
 
 private:
+    // Whether openbox manages the root window; nothing when the server does not answer.
+    static std::optional<bool> RootWindowManager()
+    {
+        QProcess p;
+        p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        if (!p.waitForFinished() || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return std::nullopt;
+        return p.readAllStandardOutput().contains("window id");
+    }
     // Up to 30 s: on a loaded machine (ctest -j) the server and openbox can take many seconds.
     template <typename F> static bool WaitFor(F ready)
     {
