@@ -87,7 +87,7 @@ TEST(BashCompletion, OffersEveryOptionOfEachCommandAndNoOther)
         }
         named.removeAll(QStringLiteral("-h"));
         named.removeAll(QStringLiteral("--help-all")); // Qt's, not the program's
-        named.removeDuplicates(); // a wrapped description may start with an option it names
+        named.removeDuplicates();                      // a wrapped description may start with an option it names
         QStringList offered = Complete(QStringLiteral("wendeldag-cli %1 -").arg(command));
         named.sort();
         offered.sort();
