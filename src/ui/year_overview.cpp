@@ -5,24 +5,18 @@
 #include "diary/diary_store.h"
 #include "zone/system_zone.h"
 
-#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyledItemDelegate>
-#include <QTableView>
-#include <QTextLayout>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
 #include <cmath>
-#include <memory>
 
 namespace wd {
 
@@ -201,158 +195,6 @@ int DrawFiguresTable(QPainter& p, const QRect& area, const FiguresTable& t)
     return y - area.top();
 }
 
-// The table's texts, made once per year shown: the view asks for each cell's text, alignment and
-// font on every paint, and QTableWidget's items cost an allocation and a lookup per cell. Each
-// distinct text is laid out once, for its width and for painting; most cells are small numbers
-// that recur, in a year and from year to year.
-class FiguresModel final : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    struct Cell {
-        QString text;
-        qreal width = 0;                           // of the text as laid out
-        std::shared_ptr<const QTextLayout> layout; // one line, from (0, 0)
-    };
-
-    // font: the view's; the total is drawn in its bold form.
-    void SetTable(const FiguresTable& t, const QFont& font)
-    {
-        beginResetModel();
-        if (height_[0] == 0 || font != font_ || laidOut_[0].size() + laidOut_[1].size() > 4096) {
-            font_ = font;
-            bold_ = font;
-            bold_.setBold(true);
-            for (int b = 0; b < 2; ++b) {
-                const QFontMetricsF fm(b ? bold_ : font_);
-                height_[b] = int(std::ceil(fm.ascent() + fm.descent()));
-                laidOut_[b].clear();
-            }
-        }
-        columns_ = int(t.columns.size());
-        rows_ = int(t.rows.size());
-        headers_.clear();
-        std::size_t c = 0;
-        for (const ColumnGroup& g : t.groups)
-            for (std::size_t i = 0; i < g.columns; ++i, ++c)
-                headers_ << (g.caption.empty() ? QString::fromStdString(t.columns[c])
-                                               : QStringLiteral("%1\n%2").arg(QString::fromStdString(g.caption),
-                                                                              QString::fromStdString(t.columns[c])));
-        cells_.clear();
-        cells_.reserve(std::size_t(rows_ * columns_));
-        for (int r = 0; r < rows_; ++r)
-            for (const std::string& text : t.rows[std::size_t(r)]) {
-                const QString s = QString::fromStdString(text);
-                std::shared_ptr<const QTextLayout>& layout = laidOut_[Bold(r) ? 1 : 0][s];
-                if (!layout)
-                    layout = LaidOut(s, FontOf(r));
-                cells_.push_back({s, layout->lineCount() ? layout->lineAt(0).naturalTextWidth() : 0, layout});
-            }
-        endResetModel();
-    }
-
-    const Cell& At(int row, int column) const { return cells_[std::size_t(row * columns_ + column)]; }
-    // The total, the last row, is bold.
-    bool Bold(int row) const { return row + 1 == rows_; }
-    const QFont& Font() const { return font_; }
-    const QFont& FontOf(int row) const { return Bold(row) ? bold_ : font_; }
-    // The height of a line of the row's font, as the style centres it.
-    int LineHeight(int row) const { return height_[Bold(row) ? 1 : 0]; }
-    static Qt::Alignment AlignmentOf(int column)
-    {
-        return (column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
-    Qt::ItemFlags flags(const QModelIndex&) const override { return Qt::ItemIsEnabled; }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid())
-            return {};
-        switch (role) {
-        case Qt::DisplayRole: return At(index.row(), index.column()).text;
-        case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentOf(index.column()));
-        case Qt::FontRole: return Bold(index.row()) ? QVariant(bold_) : QVariant();
-        default: return {};
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headers_.size())
-            return headers_[section];
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-
-private:
-    static std::shared_ptr<const QTextLayout> LaidOut(const QString& text, const QFont& font)
-    {
-        auto layout = std::make_shared<QTextLayout>(text, font);
-        layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
-        layout->beginLayout();
-        layout->createLine();
-        layout->endLayout();
-        return layout;
-    }
-
-    int rows_ = 0;
-    int columns_ = 0;
-    QFont font_;
-    QFont bold_;
-    int height_[2] = {0, 0};                                        // 0: not measured yet
-    QHash<QString, std::shared_ptr<const QTextLayout>> laidOut_[2]; // plain, bold
-    QStringList headers_;
-    std::vector<Cell> cells_;
-};
-
-namespace {
-
-// A cell's text margin, as the style's item painting leaves it.
-int TextMargin(const QWidget* view)
-{
-    return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-}
-
-// Paints a cell from its laid-out text, where the style's item painting would lay the text out
-// again on every paint; the same pixels for a cell that is neither selected nor too narrow (a
-// column the user narrowed is left to the style, which elides).
-class FiguresDelegate final : public QStyledItemDelegate {
-public:
-    FiguresDelegate(const FiguresModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) { }
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const FiguresModel::Cell& cell = model_.At(index.row(), index.column());
-        const int margin = option.widget ? TextMargin(option.widget) : 0;
-        const QRect text = option.rect.adjusted(margin, 0, -margin, 0);
-        // The layouts hold the font of the last year shown; a font changed since is the style's.
-        if (!option.widget || (option.state & QStyle::State_Selected) || cell.width > text.width()
-            || option.font != model_.Font()) {
-            QStyledItemDelegate::paint(p, option, index);
-            return;
-        }
-        // Placed as the style places a line: centred by its whole height, and a right-aligned
-        // text ending exactly at the margin (the glyphs are rounded to pixels when drawn).
-        const int height = model_.LineHeight(index.row());
-        const QPointF at(index.column() == 0 ? qreal(text.x()) : qreal(text.x() + text.width()) - cell.width,
-                         text.y() + (text.height() - height) / 2);
-        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-            : (option.state & QStyle::State_Active)                                ? QPalette::Normal
-                                                                                   : QPalette::Inactive;
-        p->save();
-        p->setPen(option.palette.color(group, QPalette::Text));
-        cell.layout->draw(p, at);
-        p->restore();
-    }
-
-private:
-    const FiguresModel& model_;
-};
-
-} // namespace
-
 YearChart::YearChart(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -398,14 +240,7 @@ TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* par
         w->setFocusPolicy(Qt::TabFocus); // arrow keys step the year, not a focused control
 
     Grafiek = new YearChart(this);
-    Tabel = new QTableView(this);
-    model_ = new FiguresModel(this);
-    Tabel->setModel(model_);
-    Tabel->setItemDelegate(new FiguresDelegate(*model_, Tabel));
-    Tabel->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Tabel->setSelectionMode(QAbstractItemView::NoSelection);
-    Tabel->setFocusPolicy(Qt::NoFocus);
-    Tabel->verticalHeader()->hide();
+    Tabel = new FiguresGrid(this);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(Keuze);
@@ -417,8 +252,8 @@ TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* par
     bar->addWidget(AfdrukBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    layout->addWidget(Grafiek, 3);
-    layout->addWidget(Tabel, 2);
+    layout->addWidget(Grafiek, 1);
+    layout->addWidget(Tabel);
 
     connect(Keuze, &QComboBox::activated, this, [this](int i) {
         const quint32 item = Keuze->itemData(i).value<quint32>();
@@ -430,7 +265,6 @@ TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* par
     connect(JaarTerug, &QToolButton::clicked, this, [this] { StepYear(-1); });
     connect(JaarVooruit, &QToolButton::clicked, this, [this] { StepYear(1); });
     connect(AfdrukBtn, &QPushButton::clicked, this, &TJaarOverzicht::PrintClick);
-    resize(720, 560);
     // No figures yet: whoever opens the window names the team and year, and counting a year
     // only to replace it was a third of the time to the first paint.
 }
@@ -454,6 +288,14 @@ void TJaarOverzicht::Show(Colour team, bool mine, int year)
     year_ = std::clamp(year, 1, 9999);
     UpdateChoice();
     Recompute();
+    if (!sized_) {
+        // Wide enough for the whole table where the screen allows; the chart takes what is left.
+        sized_ = true;
+        QSize size = sizeHint().expandedTo(QSize(720, 560));
+        if (const QScreen* s = screen())
+            size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
+        resize(size);
+    }
     show();
     raise();
     activateWindow();
@@ -555,24 +397,7 @@ void TJaarOverzicht::Recompute()
     setWindowTitle(Title());
     Grafiek->SetFigures(figures_);
 
-    model_->SetTable(table_, Tabel->font());
-    FitColumns();
-}
-
-// The columns as wide as their widest text, measured once here: asking the view to fit its
-// contents lays out every cell's text once more through the style.
-void TJaarOverzicht::FitColumns()
-{
-    // As the view's own delegate measures a cell: the text, a margin each side, the grid line.
-    const int margin = TextMargin(Tabel);
-    const int grid = Tabel->showGrid() ? 1 : 0;
-    QHeaderView* header = Tabel->horizontalHeader();
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        int width = header->isHidden() ? 0 : header->sectionSizeHint(c);
-        for (int r = 0; r < model_->rowCount(); ++r)
-            width = std::max(width, int(std::ceil(model_->At(r, c).width + 2 * margin)) + grid);
-        header->resizeSection(c, width);
-    }
+    Tabel->SetTable(table_);
 }
 
 QString TJaarOverzicht::Title() const

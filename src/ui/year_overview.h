@@ -2,6 +2,7 @@
 // "Jaaroverzicht": a year's shifts and hours for a team, or for the worker with the diary
 // applied ("mijn diensten"), as a bar chart per month (O, M and N stacked) with the totals table
 // below, stepped year by year and printed on one page.
+#include "figures_grid.h"
 #include "rules/roster.h"
 #include "rules/zone.h"
 #include "stats/figures.h"
@@ -17,13 +18,11 @@ class QLabel;
 class QPainter;
 class QPrinter;
 class QPushButton;
-class QTableView;
 class QToolButton;
 
 namespace wd {
 
 class Dialogs;
-class FiguresModel;
 namespace diary {
 class DiaryStore;
 }
@@ -95,8 +94,8 @@ public:
     QToolButton* JaarVooruit = nullptr;
     QPushButton* AfdrukBtn = nullptr;
     YearChart* Grafiek = nullptr;
-    // The totals: a view over the texts of Table(), sized to them once per year shown.
-    QTableView* Tabel = nullptr;
+    // The totals: the texts of Table(), every row in sight.
+    FiguresGrid* Tabel = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -105,7 +104,6 @@ protected:
 private:
     void Show(Colour team, bool mine, int year);
     void Recompute();
-    void FitColumns();
     void UpdateChoice();
     QString Title() const;
     const ZoneFacts* ZoneOf(int year);
@@ -121,7 +119,7 @@ private:
     int year_ = 2000;
     PeriodFigures figures_;
     FiguresTable table_;
-    FiguresModel* model_ = nullptr;
+    bool sized_ = false; // the first showing fits the window to the table
     std::map<int, std::optional<ZoneFacts>> zones_; // per year, read once
 };
 

@@ -11,14 +11,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
-#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QStyledItemDelegate>
-#include <QTableView>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -51,19 +49,14 @@ std::vector<QStringList> CliRows(const QStringList& args)
 
 std::vector<QStringList> WindowRows(const TJaarOverzicht& w)
 {
-    // What the view shows: its header's captions and its cells' texts.
-    const QAbstractItemModel& m = *w.Tabel->model();
+    // What the grid draws: the column captions and the cells, row by row, left to right (the
+    // group captions are the CLI's first heading line, which CliRows leaves out).
     std::vector<QStringList> rows;
-    QStringList head;
-    for (int c = 0; c < m.columnCount(); ++c)
-        head << m.headerData(c, Qt::Horizontal).toString().section(u'\n', -1);
-    rows.push_back(head);
-    for (int r = 0; r < m.rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < m.columnCount(); ++c)
-            row << m.index(r, c).data().toString();
-        rows.push_back(row);
-    }
+    for (const FiguresGrid::Placed& t : w.Tabel->Texts())
+        if (t.row > 0) {
+            rows.resize(std::max(rows.size(), std::size_t(t.row)));
+            rows[std::size_t(t.row - 1)] << t.text;
+        }
     return rows;
 }
 
@@ -118,69 +111,90 @@ TEST_F(Overview, YearStepsByKeysAndButtonsWithinTheCalendar)
     w->SetYear(9999);
     w->JaarVooruit->click();
     EXPECT_EQ(w->Year(), 9999);
-    EXPECT_EQ(w->Tabel->model()->index(11, 0).data().toString(), "dec 9999");
+    EXPECT_EQ(WindowRows(*w).at(12).at(0), "dec 9999");
     // Stepping the overview leaves the main window's month alone.
     EXPECT_EQ(Year(), 2);
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
 }
 
-// The columns are measured by the window itself, cheaply; they must come out as wide as the
-// view's own fitting to its contents would make them, the bold total and two-line headers
-// included.
-TEST_F(Overview, ColumnsAreAsWideAsTheViewWouldFitThem)
+// The grid draws its texts from glyphs gathered once; each must come out exactly as drawText
+// draws that text in the place the grid names, plain and bold, at the natural width, spread
+// wider, scrolled, and after the font changed. Every text fits its place.
+TEST_F(Overview, GridTextsAreDrawnAsDrawTextDrawsThem)
 {
     SetView(2024, 5);
     TJaarOverzicht* w = OpenFromMenu(*scherm);
     ASSERT_TRUE(w);
-    for (const int year : {2024, 1999, 9999}) {
-        SCOPED_TRACE(year);
-        w->SetYear(year);
-        QHeaderView& header = *w->Tabel->horizontalHeader();
-        std::vector<int> ours;
-        for (int c = 0; c < header.count(); ++c)
-            ours.push_back(header.sectionSize(c));
-        w->Tabel->resizeColumnsToContents();
-        std::vector<int> fitted;
-        for (int c = 0; c < header.count(); ++c)
-            fitted.push_back(header.sectionSize(c));
-        EXPECT_EQ(ours, fitted);
-    }
-}
-
-// The table draws its cells from texts laid out once; its pixels must be the style's own, for
-// the plain cells and the bold total, for a column narrowed below its text (elided), and after
-// the view's font changed.
-TEST_F(Overview, TablePixelsAreTheStylesOwn)
-{
-    SetView(2024, 5);
-    TJaarOverzicht* w = OpenFromMenu(*scherm);
-    ASSERT_TRUE(w);
-    w->resize(1400, 1000);
-    QCoreApplication::processEvents();
-    QTableView& table = *w->Tabel;
+    FiguresGrid& grid = *w->Tabel;
     const auto compare = [&](const char* what) {
         SCOPED_TRACE(what);
-        QAbstractItemDelegate* ours = table.itemDelegate();
-        const QImage fast = table.grab().toImage();
-        QStyledItemDelegate style;
-        table.setItemDelegate(&style);
-        const QImage styled = table.grab().toImage();
-        table.setItemDelegate(ours);
-        ASSERT_EQ(fast.size(), styled.size());
+        QCoreApplication::processEvents();
+        const QImage drawn = grid.grab().toImage();
+        QImage expected = drawn.copy();
+        QPainter p(&expected);
+        const std::vector<FiguresGrid::Placed> texts = grid.Texts();
+        ASSERT_EQ(texts.size(), 7 + 19 * 14u) << "the group captions, the column captions, 13 rows";
+        for (const FiguresGrid::Placed& t : texts) {
+            QFont f = grid.font();
+            f.setBold(t.bold);
+            EXPECT_LE(QFontMetricsF(f).horizontalAdvance(t.text), t.rect.width()) << t.text.toStdString();
+            // The cell round the text, which a glyph may reach into (the j of "jan").
+            p.fillRect(t.rect.adjusted(-2, -2, 2, 2), grid.palette().color(t.row < 2 ? QPalette::Button : QPalette::Base));
+            p.setFont(f);
+            p.setPen(grid.palette().color(QPalette::Text));
+            p.drawText(t.rect, int(t.alignment), t.text);
+        }
+        p.end();
         int differ = 0;
-        for (int y = 0; y < fast.height(); ++y)
-            for (int x = 0; x < fast.width(); ++x)
-                differ += fast.pixel(x, y) != styled.pixel(x, y);
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                differ += drawn.pixel(x, y) != expected.pixel(x, y);
         EXPECT_EQ(differ, 0);
     };
-    compare("fitted");
-    table.horizontalHeader()->resizeSection(0, table.horizontalHeader()->sectionSize(0) / 2);
-    compare("first column narrowed");
-    QFont larger = table.font();
+    w->resize(1400, 1000);
+    compare("spread wide");
+    w->resize(grid.NaturalWidth() + w->width() - grid.width(), 700);
+    compare("natural width");
+    w->resize(520, 420);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(grid.ScrollBar() && grid.ScrollBar()->isVisible());
+    grid.ScrollBar()->setValue(grid.ScrollBar()->maximum());
+    compare("narrow, scrolled to the end");
+    QFont larger = grid.font();
     larger.setPointSizeF(larger.pointSizeF() * 1.5);
-    table.setFont(larger);
-    compare("font changed after the texts were laid out");
+    grid.setFont(larger);
+    compare("font changed");
+    w->SetYear(1999);
+    compare("another year in the larger font");
+}
+
+// The whole table stays in sight at every size, the total included: the chart gives way. Too
+// narrow, the grid scrolls sideways to its last column.
+TEST_F(Overview, TheWholeTableIsInSight)
+{
+    SetView(2024, 5);
+    TJaarOverzicht* w = OpenFromMenu(*scherm);
+    ASSERT_TRUE(w);
+    FiguresGrid& grid = *w->Tabel;
+    for (const QSize size : {w->size(), QSize(520, 420), QSize(1400, 1000)}) {
+        SCOPED_TRACE(size.width());
+        w->resize(size);
+        QCoreApplication::processEvents();
+        const std::vector<FiguresGrid::Placed> texts = grid.Texts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_TRUE(texts.back().row == 14 && texts.back().bold) << "the total's last cell comes last";
+        const bool narrow = grid.width() < grid.NaturalWidth();
+        EXPECT_EQ(grid.ScrollBar() && grid.ScrollBar()->isVisible(), narrow);
+        const int bottom = narrow ? grid.ScrollBar()->y() : grid.height();
+        for (const FiguresGrid::Placed& t : texts)
+            EXPECT_LE(t.rect.bottom(), bottom) << t.text.toStdString();
+        EXPECT_GE(w->Grafiek->height(), w->Grafiek->minimumSizeHint().height());
+        if (narrow) {
+            grid.ScrollBar()->setValue(grid.ScrollBar()->maximum());
+            EXPECT_LE(grid.Texts().back().rect.right(), grid.width());
+        }
+    }
 }
 
 // Each bar is whole pixels of the three colours, stacked O, M, N, each block as tall as its

@@ -1,0 +1,307 @@
+#include "figures_grid.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace wd {
+
+namespace {
+
+// Captions and the month column read from the left, the figures line up on the right.
+Qt::Alignment AlignmentOf(std::size_t column)
+{
+    return (column == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+}
+
+} // namespace
+
+FiguresGrid::FiguresGrid(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+FiguresGrid::~FiguresGrid() = default;
+
+const FiguresGrid::Laid& FiguresGrid::LaidOut(const QString& text, bool bold)
+{
+    Laid& laid = laid_[bold ? 1 : 0][text];
+    if (laid.runs.isEmpty() && !text.isEmpty()) {
+        QFont f = font();
+        f.setBold(bold);
+        QTextLayout layout(text, f);
+        layout.setCacheEnabled(true); // keeps the shaped glyphs for glyphRuns()
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        laid.width = line.naturalTextWidth();
+        laid.advance = line.horizontalAdvance();
+        laid.runs = layout.glyphRuns();
+    }
+    return laid;
+}
+
+void FiguresGrid::SetTable(const FiguresTable& table)
+{
+    table_ = table;
+    cells_.clear();
+    cells_.reserve(table_.columns.size() * (table_.rows.size() + 1));
+    for (const std::string& c : table_.columns)
+        cells_.push_back(QString::fromStdString(c));
+    for (const auto& row : table_.rows)
+        for (const std::string& c : row)
+            cells_.push_back(QString::fromStdString(c));
+    // Texts of many years make a long list; start again now and then.
+    if (laid_[0].size() + laid_[1].size() > 4096) {
+        laid_[0].clear();
+        laid_[1].clear();
+    }
+    Measure();
+}
+
+// Each column as wide as its widest text, the bold total included; a group caption wider than its
+// columns widens the last of them, as on the terminal.
+void FiguresGrid::Measure()
+{
+    const QFontMetrics fm(font());
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetricsF plain(font()), bold(boldFont);
+    hpad_ = std::max(3, fm.height() / 4);
+    vpad_ = std::max(2, fm.height() / 6);
+    lineHeight_ = std::max(plain.ascent() + plain.descent(), bold.ascent() + bold.descent());
+    row_ = 1 + vpad_ + int(std::ceil(lineHeight_)) + vpad_;
+
+    const std::size_t n = table_.columns.size();
+    const std::size_t rows = table_.rows.size();
+    std::vector<int> width(n, 0);
+    for (std::size_t c = 0; c < n; ++c) {
+        qreal widest = LaidOut(cells_[c], false).width;
+        for (std::size_t r = 0; r < rows; ++r)
+            widest = std::max(widest, LaidOut(cells_[(r + 1) * n + c], r + 1 == rows).width);
+        width[c] = 1 + hpad_ + int(std::ceil(widest)) + hpad_;
+    }
+    std::size_t first = 0;
+    for (const ColumnGroup& g : table_.groups) {
+        if (g.columns == 0 || first + g.columns > n)
+            break;
+        int span = 0;
+        for (std::size_t c = first; c < first + g.columns; ++c)
+            span += width[c];
+        const int need = 1 + hpad_ + int(std::ceil(LaidOut(QString::fromStdString(g.caption), false).width)) + hpad_;
+        if (need > span)
+            width[first + g.columns - 1] += need - span;
+        first += g.columns;
+    }
+    natural_.assign(1, 0);
+    for (int w : width)
+        natural_.push_back(natural_.back() + w);
+    Arrange();
+    updateGeometry();
+    update();
+}
+
+std::vector<FiguresGrid::Placed> FiguresGrid::Texts() const
+{
+    return Place(scroll_ && Scrolls() ? -scroll_->value() : 0);
+}
+
+std::vector<FiguresGrid::Placed> FiguresGrid::Place(int shift) const
+{
+    std::vector<Placed> out;
+    if (x_.size() != natural_.size() || natural_.size() < 2)
+        return out;
+    const std::size_t n = table_.columns.size();
+    const int textHeight = row_ - 1 - 2 * vpad_;
+    const auto at = [&](int row, std::size_t from, std::size_t to) {
+        return QRect(shift + x_[from] + 1 + hpad_, row * row_ + 1 + vpad_, x_[to] - x_[from] - 1 - 2 * hpad_,
+                     textHeight);
+    };
+    std::size_t first = 0;
+    for (const ColumnGroup& g : table_.groups) {
+        if (g.columns == 0 || first + g.columns > n)
+            break;
+        if (!g.caption.empty())
+            out.push_back({0, QString::fromStdString(g.caption), at(0, first, first + g.columns), Qt::AlignCenter, false});
+        first += g.columns;
+    }
+    for (std::size_t r = 0; r <= table_.rows.size(); ++r)
+        for (std::size_t c = 0; c < n; ++c)
+            if (const QString& text = cells_[r * n + c]; !text.isEmpty())
+                out.push_back({int(r) + 1, text, at(int(r) + 1, c, c + 1), AlignmentOf(c), r == table_.rows.size()});
+    return out;
+}
+
+// The columns for the width: their natural widths, the rest shared out among them as on paper;
+// narrower, the natural widths and a scroll bar.
+void FiguresGrid::Arrange()
+{
+    x_ = natural_;
+    const int natural = NaturalWidth();
+    if (natural > 1 && width() > natural) {
+        const double scale = double(width() - 1) / double(natural - 1);
+        for (int& x : x_)
+            x = int(std::lround(double(x) * scale));
+    }
+    runsFor_ = -1;
+    UpdateScrollBar();
+}
+
+// The glyphs of every text at its place, gathered into one run per font.
+void FiguresGrid::GatherGlyphs()
+{
+    runsFor_ = width();
+    struct Gathered {
+        QRawFont font;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    std::vector<Gathered> gathered;
+    for (const Placed& t : Place(0)) {
+        const Laid& laid = LaidOut(t.text, t.bold);
+        // Placed as drawText places one line in a rectangle: by its advance, so a last glyph that
+        // reaches past it (the f of "Verlof") hangs over as it does there.
+        qreal x = t.rect.x();
+        if (t.alignment & Qt::AlignRight)
+            x += t.rect.width() - laid.advance;
+        else if (t.alignment & Qt::AlignHCenter)
+            x += (t.rect.width() - laid.advance) / 2;
+        const QPointF origin(x, t.rect.y() + (t.rect.height() - lineHeight_) / 2);
+        for (const QGlyphRun& run : laid.runs) {
+            const QRawFont f = run.rawFont();
+            auto it = std::find_if(gathered.begin(), gathered.end(), [&](const Gathered& g) { return g.font == f; });
+            if (it == gathered.end())
+                it = gathered.insert(gathered.end(), Gathered{f, {}, {}});
+            it->glyphs += run.glyphIndexes();
+            for (const QPointF& p : run.positions())
+                it->positions.push_back(origin + p);
+        }
+    }
+    runs_.clear();
+    for (Gathered& g : gathered) {
+        QGlyphRun run;
+        run.setRawFont(g.font);
+        run.setGlyphIndexes(g.glyphs);
+        run.setPositions(g.positions);
+        runs_.push_back(run);
+    }
+}
+
+void FiguresGrid::UpdateScrollBar()
+{
+    if (!Scrolls()) {
+        if (scroll_)
+            scroll_->hide();
+        return;
+    }
+    if (!scroll_) {
+        scroll_ = new QScrollBar(Qt::Horizontal, this);
+        connect(scroll_, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    scroll_->setGeometry(0, TableHeight(), width(), extent);
+    scroll_->setRange(0, NaturalWidth() - width());
+    scroll_->setPageStep(width());
+    scroll_->setSingleStep(std::max(1, row_));
+    scroll_->show();
+}
+
+void FiguresGrid::paintEvent(QPaintEvent*)
+{
+    if (runsFor_ != width())
+        GatherGlyphs();
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const int height = TableHeight();
+    p.fillRect(rect(), pal.color(QPalette::Window));
+    if (x_.size() < 2)
+        return;
+    const int shift = scroll_ && Scrolls() ? -scroll_->value() : 0;
+    p.translate(shift, 0);
+    const int left = x_.front();
+    const int right = x_.back();
+    p.fillRect(QRect(left, 0, right - left + 1, 2 * row_), pal.color(QPalette::Button));
+    p.fillRect(QRect(left, 2 * row_, right - left + 1, height - 2 * row_), pal.color(QPalette::Base));
+
+    // Light lines between the rows and the columns; dark ones round the groups, under the captions
+    // and above the total.
+    const std::size_t n = table_.columns.size();
+    std::vector<bool> groupEdge(n + 1, false);
+    groupEdge[0] = groupEdge[n] = true;
+    std::size_t first = 0;
+    for (const ColumnGroup& g : table_.groups) {
+        first += g.columns;
+        if (first <= n)
+            groupEdge[first] = true;
+    }
+    // Lines as one-pixel rectangles: the painter fills those directly, where a long line is drawn
+    // span by span (and shared out over threads).
+    const int rows = Rows();
+    const auto across = [&](int y, const QColor& c) { p.fillRect(QRect(left, y, right - left + 1, 1), c); };
+    const auto down = [&](int x, int top, const QColor& c) { p.fillRect(QRect(x, top, 1, height - top), c); };
+    const QColor light = pal.color(QPalette::Midlight);
+    const QColor dark = pal.color(QPalette::Dark);
+    across(row_, light);
+    for (int r = 3; r + 1 < rows; ++r)
+        across(r * row_, light);
+    for (std::size_t c = 1; c < n; ++c)
+        if (!groupEdge[c])
+            down(x_[c], row_, light);
+    for (int y : {0, 2 * row_, (rows - 1) * row_, height - 1})
+        across(y, dark);
+    for (std::size_t c = 0; c <= n; ++c)
+        if (groupEdge[c])
+            down(x_[c], 0, dark);
+
+    p.setPen(pal.color(QPalette::Text));
+    for (const QGlyphRun& run : runs_)
+        p.drawGlyphRun(QPointF(0, 0), run);
+}
+
+void FiguresGrid::resizeEvent(QResizeEvent*)
+{
+    const bool scrolled = scroll_ && scroll_->isVisible();
+    Arrange();
+    // The scroll bar takes height of its own: the layout gives it.
+    if (scrolled != Scrolls())
+        updateGeometry();
+}
+
+void FiguresGrid::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        laid_[0].clear();
+        laid_[1].clear();
+        Measure();
+    }
+    QWidget::changeEvent(event);
+}
+
+void FiguresGrid::wheelEvent(QWheelEvent* event)
+{
+    if (scroll_ && Scrolls())
+        QApplication::sendEvent(scroll_, event);
+    else
+        event->ignore();
+}
+
+QSize FiguresGrid::sizeHint() const
+{
+    const int extent = Scrolls() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+    return {NaturalWidth(), TableHeight() + extent};
+}
+
+QSize FiguresGrid::minimumSizeHint() const
+{
+    const int extent = Scrolls() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0;
+    return {std::min(NaturalWidth(), 8 * row_), TableHeight() + extent};
+}
+
+} // namespace wd

@@ -1,0 +1,85 @@
+#pragma once
+// The year overview's totals as a ruled grid, laid out like the printed table: a row of group
+// captions, a row of column captions, a row per month and the total in bold. The grid is always
+// as tall as all its rows, so the total stays in sight; narrower than its texts, it scrolls
+// sideways.
+//
+// Each distinct text is laid out once (most cells are small numbers that recur, in a year and
+// from year to year), and the glyphs of the whole grid are drawn in one run per font: a window
+// of a few hundred cells opens as fast as a month of the sheet.
+#include "stats/table.h"
+
+#include <QGlyphRun>
+#include <QHash>
+#include <QWidget>
+#include <vector>
+
+class QScrollBar;
+
+namespace wd {
+
+class FiguresGrid final : public QWidget {
+public:
+    explicit FiguresGrid(QWidget* parent = nullptr);
+    ~FiguresGrid() override;
+
+    void SetTable(const FiguresTable& table);
+    const FiguresTable& Table() const { return table_; }
+
+    // A text as the grid draws it: where (in the grid's coordinates at its scroll), aligned how,
+    // in the bold font or not. Row 0 holds the group captions, row 1 the column captions, row
+    // 2 + r the table's row r; empty texts are left out.
+    struct Placed {
+        int row = 0;
+        QString text;
+        QRect rect;
+        Qt::Alignment alignment;
+        bool bold = false;
+    };
+    std::vector<Placed> Texts() const;
+
+    // The width at which every text fits: below it the grid scrolls.
+    int NaturalWidth() const { return natural_.empty() ? 0 : natural_.back() + 1; }
+    // The sideways scroll bar; null until the grid has first been too narrow.
+    QScrollBar* ScrollBar() const { return scroll_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    struct Laid {
+        qreal width = 0;   // as far as its ink reaches: what must fit
+        qreal advance = 0; // to where the next text would begin: what is aligned
+        QList<QGlyphRun> runs; // the text's glyphs, the line's left end at 0 and its top at 0
+    };
+    const Laid& LaidOut(const QString& text, bool bold);
+    void Measure();
+    void Arrange();
+    void GatherGlyphs();
+    std::vector<Placed> Place(int shift) const;
+    int Rows() const { return 2 + int(table_.rows.size()); }
+    int TableHeight() const { return Rows() * row_ + 1; }
+    bool Scrolls() const { return width() < NaturalWidth(); }
+    void UpdateScrollBar();
+
+    FiguresTable table_;
+    std::vector<QString> cells_; // the table's texts: the column captions, then row by row
+    QHash<QString, Laid> laid_[2]; // plain, bold; kept from year to year
+    int hpad_ = 0;                 // a text's margin left and right
+    int vpad_ = 0;                 // and above and below
+    int row_ = 0;                  // a row's height, its upper grid line included
+    qreal lineHeight_ = 0;         // of the taller font, as text is centred in a line
+    std::vector<int> natural_;     // the columns' left edges when every text just fits, then the end
+    std::vector<int> x_;           // the same as arranged for the width
+    int runsFor_ = -1;             // the width runs_ were gathered for; -1: to be gathered
+    std::vector<QGlyphRun> runs_;  // the whole grid's glyphs as arranged, one run per font
+    QScrollBar* scroll_ = nullptr;
+};
+
+} // namespace wd
