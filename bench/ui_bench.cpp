@@ -4,7 +4,9 @@
 #include "window_fixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -97,6 +99,16 @@ void BM_BlinkTick(benchmark::State& st)
         w.scherm->ClockTimer();
 }
 
+// The offscreen platform's notices that it has no window manager (raise(), size hints) are written
+// to the terminal on every showing; on a desktop these are requests to the X server.
+QtMessageHandler defaultHandler = nullptr;
+
+void DropOffscreenNotices(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.startsWith(QLatin1String("This plugin does not support")))
+        defaultHandler(type, context, message);
+}
+
 } // namespace
 
 BENCHMARK(BM_CreateToFirstPaint)->Unit(benchmark::kMillisecond);
@@ -107,8 +119,21 @@ BENCHMARK(BM_BlinkTick)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Off screen, on a full-HD screen (the plugin's own is 800 x 600): windows open at the size
+    // they would have on a desktop.
+    QTemporaryDir dir;
+    if (const QByteArray platform = qgetenv("QT_QPA_PLATFORM"); platform.isEmpty() || platform == "offscreen") {
+        QFile screens(dir.filePath("screens.json"));
+        if (screens.open(QIODevice::WriteOnly)
+            && screens.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                > 0) {
+            screens.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+        } else
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    defaultHandler = qInstallMessageHandler(DropOffscreenNotices);
     QElapsedTimer sinceStart;
     sinceStart.start();
     QApplication app(argc, argv);

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace wd {
 
@@ -30,21 +31,130 @@ FiguresGrid::FiguresGrid(QWidget* parent) : QWidget(parent)
 
 FiguresGrid::~FiguresGrid() = default;
 
+QFont FiguresGrid::FontOf(bool bold) const
+{
+    QFont f = font();
+    f.setBold(bold);
+    return f;
+}
+
+namespace {
+
+constexpr QStringView kFigureChars = u"0123456789,";
+
+int FigureIndex(QChar c)
+{
+    return c == u',' ? 10 : (c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1);
+}
+
+} // namespace
+
+// Shapes every ordered pair of the digits and the comma once (a de Bruijn sequence holds each
+// pair once). The figures are put together from single glyphs only when every pair comes out as
+// the two glyphs with their own advances: no kerning, ligature or other substitution among them.
+FiguresGrid::Figures FiguresGrid::ProbeFigures(const QFont& font)
+{
+    Figures fig;
+    const qsizetype n = kFigureChars.size();
+    QString probe;
+    std::vector<qsizetype> a(std::size_t(2 * n), 0);
+    const auto build = [&](auto& self, qsizetype t, qsizetype p) -> void {
+        if (t > 2) {
+            if (2 % p == 0)
+                for (qsizetype j = 1; j <= p; ++j)
+                    probe += kFigureChars[a[std::size_t(j)]];
+            return;
+        }
+        a[std::size_t(t)] = a[std::size_t(t - p)];
+        self(self, t + 1, p);
+        for (qsizetype j = a[std::size_t(t - p)] + 1; j < n; ++j) {
+            a[std::size_t(t)] = j;
+            self(self, t + 1, t);
+        }
+    };
+    build(build, 1, 1);
+    probe += probe[0]; // the pair that wraps round
+
+    QTextLayout layout(probe, font);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != probe.size())
+        return fig;
+    const QList<quint32> glyphs = runs[0].glyphIndexes();
+    const QList<QPointF> at = runs[0].positions();
+    bool seen[11] = {};
+    for (qsizetype i = 0; i < probe.size(); ++i) {
+        const int k = FigureIndex(probe[i]);
+        const qreal advance = (i + 1 < probe.size() ? at[i + 1].x() : line.horizontalAdvance()) - at[i].x();
+        if (at[i].y() != at[0].y())
+            return fig;
+        if (!seen[k]) {
+            seen[k] = true;
+            fig.glyph[k] = glyphs[i];
+            fig.advance[k] = advance;
+        } else if (fig.glyph[k] != glyphs[i] || fig.advance[k] != advance)
+            return fig;
+    }
+    const QFontMetricsF fm(font);
+    for (QChar c : kFigureChars)
+        fig.overhang = std::max(fig.overhang, -fm.rightBearing(c));
+    fig.font = runs[0].rawFont();
+    fig.baseline = at[0].y();
+    fig.usable = true;
+    return fig;
+}
+
+// A fact of the font: probed once a font in the run. The table is never destroyed: its raw fonts
+// must not outlive the application's fonts, which go before static objects do.
+const FiguresGrid::Figures& FiguresGrid::FiguresOf(bool bold)
+{
+    if (!figures_[bold ? 1 : 0]) {
+        static auto* probed = new std::map<QString, Figures>;
+        const QFont f = FontOf(bold);
+        auto it = probed->find(f.key());
+        if (it == probed->end())
+            it = probed->emplace(f.key(), ProbeFigures(f)).first;
+        figures_[bold ? 1 : 0] = &it->second;
+    }
+    return *figures_[bold ? 1 : 0];
+}
+
 const FiguresGrid::Laid& FiguresGrid::LaidOut(const QString& text, bool bold)
 {
     Laid& laid = laid_[bold ? 1 : 0][text];
-    if (laid.runs.isEmpty() && !text.isEmpty()) {
-        QFont f = font();
-        f.setBold(bold);
-        QTextLayout layout(text, f);
-        layout.setCacheEnabled(true); // keeps the shaped glyphs for glyphRuns()
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        layout.endLayout();
-        laid.width = line.naturalTextWidth();
-        laid.advance = line.horizontalAdvance();
-        laid.runs = layout.glyphRuns();
+    if (!laid.runs.isEmpty() || text.isEmpty())
+        return laid;
+    const bool figure = std::all_of(text.begin(), text.end(), [](QChar c) { return FigureIndex(c) >= 0; });
+    if (const Figures& fig = FiguresOf(bold); figure && fig.usable) {
+        QList<quint32> glyphs;
+        QList<QPointF> at;
+        qreal x = 0;
+        for (QChar c : text) {
+            const int k = FigureIndex(c);
+            glyphs << fig.glyph[k];
+            at << QPointF(x, fig.baseline);
+            x += fig.advance[k];
+        }
+        QGlyphRun run;
+        run.setRawFont(fig.font);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(at);
+        laid.advance = x;
+        laid.width = x + fig.overhang;
+        laid.runs = {run};
+        return laid;
     }
+    QTextLayout layout(text, FontOf(bold));
+    layout.setCacheEnabled(true); // keeps the shaped glyphs for glyphRuns()
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    laid.width = line.naturalTextWidth();
+    laid.advance = line.horizontalAdvance();
+    laid.runs = layout.glyphRuns();
     return laid;
 }
 
@@ -220,9 +330,14 @@ void FiguresGrid::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QPalette& pal = palette();
     const int height = TableHeight();
-    p.fillRect(rect(), pal.color(QPalette::Window));
-    if (x_.size() < 2)
+    // The table covers the grid's width (spread, or scrolled); only what lies below it is the
+    // window's.
+    if (x_.size() < 2) {
+        p.fillRect(rect(), pal.color(QPalette::Window));
         return;
+    }
+    if (this->height() > height)
+        p.fillRect(QRect(0, height, width(), this->height() - height), pal.color(QPalette::Window));
     const int shift = scroll_ && Scrolls() ? -scroll_->value() : 0;
     p.translate(shift, 0);
     const int left = x_.front();
@@ -279,6 +394,7 @@ void FiguresGrid::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         laid_[0].clear();
         laid_[1].clear();
+        figures_[0] = figures_[1] = nullptr;
         Measure();
     }
     QWidget::changeEvent(event);

@@ -10,6 +10,7 @@
 #include "stats/table.h"
 
 #include <QGlyphRun>
+#include <QRawFont>
 #include <QHash>
 #include <QWidget>
 #include <vector>
@@ -58,7 +59,20 @@ private:
         qreal advance = 0; // to where the next text would begin: what is aligned
         QList<QGlyphRun> runs; // the text's glyphs, the line's left end at 0 and its top at 0
     };
+    // Figures ("152", "7,5") in a font whose digits and comma keep their own widths side by side
+    // are put together from single glyphs instead of shaped.
+    struct Figures {
+        bool usable = false;
+        QRawFont font;
+        quint32 glyph[11] = {};
+        qreal advance[11] = {};
+        qreal overhang = 0; // of the widest-reaching glyph past its advance
+        qreal baseline = 0;
+    };
+    static Figures ProbeFigures(const QFont& font);
     const Laid& LaidOut(const QString& text, bool bold);
+    QFont FontOf(bool bold) const;
+    const Figures& FiguresOf(bool bold);
     void Measure();
     void Arrange();
     void GatherGlyphs();
@@ -71,6 +85,7 @@ private:
     FiguresTable table_;
     std::vector<QString> cells_; // the table's texts: the column captions, then row by row
     QHash<QString, Laid> laid_[2]; // plain, bold; kept from year to year
+    const Figures* figures_[2] = {nullptr, nullptr};
     int hpad_ = 0;                 // a text's margin left and right
     int vpad_ = 0;                 // and above and below
     int row_ = 0;                  // a row's height, its upper grid line included

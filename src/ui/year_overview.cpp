@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -82,10 +83,20 @@ void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures)
     }
     const auto yOf = [&](double h) { return plotBottom - int(std::lround(h / top * (plotBottom - plotTop))); };
 
+    // Level lines. On a screen they are filled as one-pixel rectangles, which the painter fills
+    // directly where it would draw a line pixel by pixel; on paper they stay lines.
+    const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster;
+    const auto level = [&](int y, const QColor& colour) {
+        if (raster) {
+            p.fillRect(QRect(left, y, right - left + 1, 1), colour);
+        } else {
+            p.setPen(colour);
+            p.drawLine(left, y, right, y);
+        }
+    };
     // Scale lines with their hours.
-    p.setPen(QColor(0xD0, 0xD0, 0xD0));
     for (double h = 0; h <= top + step / 2; h += step)
-        p.drawLine(left, yOf(h), right, yOf(h));
+        level(yOf(h), QColor(0xD0, 0xD0, 0xD0));
     p.setPen(Qt::black);
     for (double h = 0; h <= top + step / 2; h += step) {
         const QString t = QString::number(h, 'f', 0);
@@ -112,7 +123,8 @@ void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures)
         p.drawText(QRect(left + int(std::lround(slot * m)), plotBottom + pad, int(std::lround(slot)), line),
                    Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(ShortMonthName(month(unsigned(m) + 1))));
     }
-    p.drawLine(left, plotBottom, right, plotBottom);
+    level(plotBottom, Qt::black);
+    p.setPen(Qt::black);
 
     // The legend, centred under the months.
     const int box = std::max(4, fm.ascent() * 2 / 3);
@@ -289,9 +301,13 @@ void TJaarOverzicht::Show(Colour team, bool mine, int year)
     UpdateChoice();
     Recompute();
     if (!sized_) {
-        // Wide enough for the whole table where the screen allows; the chart takes what is left.
+        // As wide as the table where the screen allows, the chart as tall as it likes to be.
         sized_ = true;
-        QSize size = sizeHint().expandedTo(QSize(720, 560));
+        const QMargins m = layout()->contentsMargins();
+        const int spacing = layout()->spacing();
+        QSize size(std::max(720, m.left() + Tabel->sizeHint().width() + m.right()),
+                   std::max(560, m.top() + Keuze->sizeHint().height() + spacing + Grafiek->sizeHint().height() + spacing
+                                     + Tabel->sizeHint().height() + m.bottom()));
         if (const QScreen* s = screen())
             size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
         resize(size);

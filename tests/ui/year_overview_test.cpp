@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -213,6 +214,16 @@ TEST(YearChartPixels, BarsAreSharpAndInProportion)
         QPainter p(&img);
         DrawYearChart(p, img.rect(), f);
         p.end();
+        // On screen the level lines are filled rectangles, on paper lines: the same pixels.
+        QPicture paper;
+        QPainter recorder(&paper);
+        DrawYearChart(recorder, img.rect(), f);
+        recorder.end();
+        QImage replayed(size, QImage::Format_RGB32);
+        QPainter replay(&replayed);
+        replay.drawPicture(0, 0, paper);
+        replay.end();
+        EXPECT_EQ(img, replayed);
         int tallest = 0;
         std::array<std::array<int, 3>, 12> counts{};
         const auto shiftOf = [&](int x, int y) {
