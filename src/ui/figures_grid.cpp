@@ -122,10 +122,26 @@ const FiguresGrid::Figures& FiguresGrid::FiguresOf(bool bold)
     return *figures_[bold ? 1 : 0];
 }
 
+std::size_t FiguresGrid::FontIndex(const QRawFont& font)
+{
+    const auto it = std::find(fonts_.begin(), fonts_.end(), font);
+    if (it != fonts_.end())
+        return std::size_t(it - fonts_.begin());
+    fonts_.push_back(font);
+    return fonts_.size() - 1;
+}
+
+void FiguresGrid::Take(Laid& laid, const QList<QGlyphRun>& runs)
+{
+    for (const QGlyphRun& run : runs)
+        laid.pieces.push_back({FontIndex(run.rawFont()), run.glyphIndexes(), run.positions()});
+}
+
 const FiguresGrid::Laid& FiguresGrid::LaidOut(const QString& text, bool bold)
 {
-    Laid& laid = laid_[bold ? 1 : 0][text];
-    if (!laid.runs.isEmpty() || text.isEmpty())
+    auto [it, added] = laid_[bold ? 1 : 0].try_emplace(text);
+    Laid& laid = it->second;
+    if (!added || text.isEmpty())
         return laid;
     const bool figure = std::all_of(text.begin(), text.end(), [](QChar c) { return FigureIndex(c) >= 0; });
     if (const Figures& fig = FiguresOf(bold); figure && fig.usable) {
@@ -138,13 +154,9 @@ const FiguresGrid::Laid& FiguresGrid::LaidOut(const QString& text, bool bold)
             at << QPointF(x, fig.baseline);
             x += fig.advance[k];
         }
-        QGlyphRun run;
-        run.setRawFont(fig.font);
-        run.setGlyphIndexes(glyphs);
-        run.setPositions(at);
         laid.advance = x;
         laid.width = x + fig.overhang;
-        laid.runs = {run};
+        laid.pieces.push_back({FontIndex(fig.font), glyphs, at});
         return laid;
     }
     QTextLayout layout(text, FontOf(bold));
@@ -154,7 +166,7 @@ const FiguresGrid::Laid& FiguresGrid::LaidOut(const QString& text, bool bold)
     layout.endLayout();
     laid.width = line.naturalTextWidth();
     laid.advance = line.horizontalAdvance();
-    laid.runs = layout.glyphRuns();
+    Take(laid, layout.glyphRuns());
     return laid;
 }
 
@@ -168,10 +180,14 @@ void FiguresGrid::SetTable(const FiguresTable& table)
     for (const auto& row : table_.rows)
         for (const std::string& c : row)
             cells_.push_back(QString::fromStdString(c));
+    groups_.clear();
+    for (const ColumnGroup& g : table_.groups)
+        groups_.push_back(QString::fromStdString(g.caption));
     // Texts of many years make a long list; start again now and then.
     if (laid_[0].size() + laid_[1].size() > 4096) {
         laid_[0].clear();
         laid_[1].clear();
+        fonts_.clear();
     }
     Measure();
 }
@@ -191,24 +207,31 @@ void FiguresGrid::Measure()
 
     const std::size_t n = table_.columns.size();
     const std::size_t rows = table_.rows.size();
+    laidCells_.resize(cells_.size());
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        laidCells_[i] = &LaidOut(cells_[i], rows && i / n == rows);
+    laidGroups_.resize(groups_.size());
+    for (std::size_t g = 0; g < groups_.size(); ++g)
+        laidGroups_[g] = &LaidOut(groups_[g], false);
     std::vector<int> width(n, 0);
     for (std::size_t c = 0; c < n; ++c) {
-        qreal widest = LaidOut(cells_[c], false).width;
-        for (std::size_t r = 0; r < rows; ++r)
-            widest = std::max(widest, LaidOut(cells_[(r + 1) * n + c], r + 1 == rows).width);
+        qreal widest = 0;
+        for (std::size_t r = 0; r <= rows; ++r)
+            widest = std::max(widest, laidCells_[r * n + c]->width);
         width[c] = 1 + hpad_ + int(std::ceil(widest)) + hpad_;
     }
     std::size_t first = 0;
-    for (const ColumnGroup& g : table_.groups) {
-        if (g.columns == 0 || first + g.columns > n)
+    for (std::size_t g = 0; g < table_.groups.size(); ++g) {
+        const std::size_t columns = table_.groups[g].columns;
+        if (columns == 0 || first + columns > n)
             break;
         int span = 0;
-        for (std::size_t c = first; c < first + g.columns; ++c)
+        for (std::size_t c = first; c < first + columns; ++c)
             span += width[c];
-        const int need = 1 + hpad_ + int(std::ceil(LaidOut(QString::fromStdString(g.caption), false).width)) + hpad_;
+        const int need = 1 + hpad_ + int(std::ceil(laidGroups_[g]->width)) + hpad_;
         if (need > span)
-            width[first + g.columns - 1] += need - span;
-        first += g.columns;
+            width[first + columns - 1] += need - span;
+        first += columns;
     }
     natural_.assign(1, 0);
     for (int w : width)
@@ -218,16 +241,11 @@ void FiguresGrid::Measure()
     update();
 }
 
-std::vector<FiguresGrid::Placed> FiguresGrid::Texts() const
+template <typename F>
+void FiguresGrid::ForEachText(int shift, F&& f) const
 {
-    return Place(scroll_ && Scrolls() ? -scroll_->value() : 0);
-}
-
-std::vector<FiguresGrid::Placed> FiguresGrid::Place(int shift) const
-{
-    std::vector<Placed> out;
     if (x_.size() != natural_.size() || natural_.size() < 2)
-        return out;
+        return;
     const std::size_t n = table_.columns.size();
     const int textHeight = row_ - 1 - 2 * vpad_;
     const auto at = [&](int row, std::size_t from, std::size_t to) {
@@ -235,17 +253,28 @@ std::vector<FiguresGrid::Placed> FiguresGrid::Place(int shift) const
                      textHeight);
     };
     std::size_t first = 0;
-    for (const ColumnGroup& g : table_.groups) {
-        if (g.columns == 0 || first + g.columns > n)
+    for (std::size_t g = 0; g < table_.groups.size(); ++g) {
+        const std::size_t columns = table_.groups[g].columns;
+        if (columns == 0 || first + columns > n)
             break;
-        if (!g.caption.empty())
-            out.push_back({0, QString::fromStdString(g.caption), at(0, first, first + g.columns), Qt::AlignCenter, false});
-        first += g.columns;
+        if (!groups_[g].isEmpty())
+            f(0, groups_[g], *laidGroups_[g], at(0, first, first + columns), Qt::AlignCenter, false);
+        first += columns;
     }
     for (std::size_t r = 0; r <= table_.rows.size(); ++r)
         for (std::size_t c = 0; c < n; ++c)
             if (const QString& text = cells_[r * n + c]; !text.isEmpty())
-                out.push_back({int(r) + 1, text, at(int(r) + 1, c, c + 1), AlignmentOf(c), r == table_.rows.size()});
+                f(int(r) + 1, text, *laidCells_[r * n + c], at(int(r) + 1, c, c + 1), AlignmentOf(c),
+                  r == table_.rows.size());
+}
+
+std::vector<FiguresGrid::Placed> FiguresGrid::Texts() const
+{
+    std::vector<Placed> out;
+    ForEachText(scroll_ && Scrolls() ? -scroll_->value() : 0,
+                [&](int row, const QString& text, const Laid&, const QRect& rect, Qt::Alignment alignment, bool bold) {
+                    out.push_back({row, text, rect, alignment, bold});
+                });
     return out;
 }
 
@@ -268,40 +297,33 @@ void FiguresGrid::Arrange()
 void FiguresGrid::GatherGlyphs()
 {
     runsFor_ = width();
-    struct Gathered {
-        QRawFont font;
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-    };
-    std::vector<Gathered> gathered;
-    for (const Placed& t : Place(0)) {
-        const Laid& laid = LaidOut(t.text, t.bold);
+    std::vector<QList<quint32>> glyphs(fonts_.size());
+    std::vector<QList<QPointF>> positions(fonts_.size());
+    ForEachText(0, [&](int, const QString&, const Laid& laid, const QRect& rect, Qt::Alignment alignment, bool) {
         // Placed as drawText places one line in a rectangle: by its advance, so a last glyph that
         // reaches past it (the f of "Verlof") hangs over as it does there.
-        qreal x = t.rect.x();
-        if (t.alignment & Qt::AlignRight)
-            x += t.rect.width() - laid.advance;
-        else if (t.alignment & Qt::AlignHCenter)
-            x += (t.rect.width() - laid.advance) / 2;
-        const QPointF origin(x, t.rect.y() + (t.rect.height() - lineHeight_) / 2);
-        for (const QGlyphRun& run : laid.runs) {
-            const QRawFont f = run.rawFont();
-            auto it = std::find_if(gathered.begin(), gathered.end(), [&](const Gathered& g) { return g.font == f; });
-            if (it == gathered.end())
-                it = gathered.insert(gathered.end(), Gathered{f, {}, {}});
-            it->glyphs += run.glyphIndexes();
-            for (const QPointF& p : run.positions())
-                it->positions.push_back(origin + p);
+        qreal x = rect.x();
+        if (alignment & Qt::AlignRight)
+            x += rect.width() - laid.advance;
+        else if (alignment & Qt::AlignHCenter)
+            x += (rect.width() - laid.advance) / 2;
+        const QPointF origin(x, rect.y() + (rect.height() - lineHeight_) / 2);
+        for (const Piece& piece : laid.pieces) {
+            glyphs[piece.font] += piece.glyphs;
+            QList<QPointF>& to = positions[piece.font];
+            for (const QPointF& p : piece.at)
+                to.push_back(origin + p);
         }
-    }
+    });
     runs_.clear();
-    for (Gathered& g : gathered) {
-        QGlyphRun run;
-        run.setRawFont(g.font);
-        run.setGlyphIndexes(g.glyphs);
-        run.setPositions(g.positions);
-        runs_.push_back(run);
-    }
+    for (std::size_t f = 0; f < fonts_.size(); ++f)
+        if (!glyphs[f].isEmpty()) {
+            QGlyphRun run;
+            run.setRawFont(fonts_[f]);
+            run.setGlyphIndexes(glyphs[f]);
+            run.setPositions(positions[f]);
+            runs_.push_back(run);
+        }
 }
 
 void FiguresGrid::UpdateScrollBar()
@@ -394,6 +416,7 @@ void FiguresGrid::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         laid_[0].clear();
         laid_[1].clear();
+        fonts_.clear();
         figures_[0] = figures_[1] = nullptr;
         Measure();
     }

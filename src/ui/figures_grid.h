@@ -11,8 +11,8 @@
 
 #include <QGlyphRun>
 #include <QRawFont>
-#include <QHash>
 #include <QWidget>
+#include <unordered_map>
 #include <vector>
 
 class QScrollBar;
@@ -54,10 +54,16 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // A text's glyphs, the line's left end at 0 and its top at 0, by font (an index into fonts_).
+    struct Piece {
+        std::size_t font = 0;
+        QList<quint32> glyphs;
+        QList<QPointF> at;
+    };
     struct Laid {
         qreal width = 0;   // as far as its ink reaches: what must fit
         qreal advance = 0; // to where the next text would begin: what is aligned
-        QList<QGlyphRun> runs; // the text's glyphs, the line's left end at 0 and its top at 0
+        std::vector<Piece> pieces;
     };
     // Figures ("152", "7,5") in a font whose digits and comma keep their own widths side by side
     // are put together from single glyphs instead of shaped.
@@ -71,20 +77,27 @@ private:
     };
     static Figures ProbeFigures(const QFont& font);
     const Laid& LaidOut(const QString& text, bool bold);
+    void Take(Laid& laid, const QList<QGlyphRun>& runs);
+    std::size_t FontIndex(const QRawFont& font);
     QFont FontOf(bool bold) const;
     const Figures& FiguresOf(bool bold);
     void Measure();
     void Arrange();
     void GatherGlyphs();
-    std::vector<Placed> Place(int shift) const;
+    // Calls f(row, text, laid, rect, alignment, bold) for every text, as Texts() lists them.
+    template <typename F>
+    void ForEachText(int shift, F&& f) const;
     int Rows() const { return 2 + int(table_.rows.size()); }
     int TableHeight() const { return Rows() * row_ + 1; }
     bool Scrolls() const { return width() < NaturalWidth(); }
     void UpdateScrollBar();
 
     FiguresTable table_;
-    std::vector<QString> cells_; // the table's texts: the column captions, then row by row
-    QHash<QString, Laid> laid_[2]; // plain, bold; kept from year to year
+    std::vector<QString> cells_;   // the table's texts: the column captions, then row by row
+    std::vector<QString> groups_;  // the group captions
+    std::vector<const Laid*> laidCells_, laidGroups_;
+    std::unordered_map<QString, Laid> laid_[2]; // plain, bold; kept from year to year
+    std::vector<QRawFont> fonts_;
     const Figures* figures_[2] = {nullptr, nullptr};
     int hpad_ = 0;                 // a text's margin left and right
     int vpad_ = 0;                 // and above and below

@@ -240,7 +240,7 @@ TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* par
     JaarTerug->setToolTip(QStringLiteral("een jaar terug (pijl links)"));
     JaarLabel = new QLabel(this);
     JaarLabel->setAlignment(Qt::AlignCenter);
-    JaarLabel->setMinimumWidth(JaarLabel->fontMetrics().horizontalAdvance(QStringLiteral("99999")));
+    JaarLabel->setMinimumWidth(5 * JaarLabel->fontMetrics().horizontalAdvance(QLatin1Char('9')));
     QFont big = JaarLabel->font();
     big.setBold(true);
     JaarLabel->setFont(big);
