@@ -172,17 +172,21 @@ const FiguresGrid::Laid& FiguresGrid::LaidOut(const QString& text, bool bold)
 
 void FiguresGrid::SetTable(const FiguresTable& table)
 {
-    table_ = table;
+    columns_ = table.columns.size();
+    rows_ = table.rows.size();
     cells_.clear();
-    cells_.reserve(table_.columns.size() * (table_.rows.size() + 1));
-    for (const std::string& c : table_.columns)
+    cells_.reserve(columns_ * (rows_ + 1));
+    for (const std::string& c : table.columns)
         cells_.push_back(QString::fromStdString(c));
-    for (const auto& row : table_.rows)
-        for (const std::string& c : row)
-            cells_.push_back(QString::fromStdString(c));
+    for (const auto& row : table.rows)
+        for (std::size_t c = 0; c < columns_; ++c)
+            cells_.push_back(c < row.size() ? QString::fromStdString(row[c]) : QString());
     groups_.clear();
-    for (const ColumnGroup& g : table_.groups)
+    spans_.clear();
+    for (const ColumnGroup& g : table.groups) {
         groups_.push_back(QString::fromStdString(g.caption));
+        spans_.push_back(g.columns);
+    }
     // Texts of many years make a long list; start again now and then.
     if (laid_[0].size() + laid_[1].size() > 4096) {
         laid_[0].clear();
@@ -205,8 +209,8 @@ void FiguresGrid::Measure()
     lineHeight_ = std::max(plain.ascent() + plain.descent(), bold.ascent() + bold.descent());
     row_ = 1 + vpad_ + int(std::ceil(lineHeight_)) + vpad_;
 
-    const std::size_t n = table_.columns.size();
-    const std::size_t rows = table_.rows.size();
+    const std::size_t n = columns_;
+    const std::size_t rows = rows_;
     laidCells_.resize(cells_.size());
     for (std::size_t i = 0; i < cells_.size(); ++i)
         laidCells_[i] = &LaidOut(cells_[i], rows && i / n == rows);
@@ -221,8 +225,8 @@ void FiguresGrid::Measure()
         width[c] = 1 + hpad_ + int(std::ceil(widest)) + hpad_;
     }
     std::size_t first = 0;
-    for (std::size_t g = 0; g < table_.groups.size(); ++g) {
-        const std::size_t columns = table_.groups[g].columns;
+    for (std::size_t g = 0; g < spans_.size(); ++g) {
+        const std::size_t columns = spans_[g];
         if (columns == 0 || first + columns > n)
             break;
         int span = 0;
@@ -246,26 +250,26 @@ void FiguresGrid::ForEachText(int shift, F&& f) const
 {
     if (x_.size() != natural_.size() || natural_.size() < 2)
         return;
-    const std::size_t n = table_.columns.size();
+    const std::size_t n = columns_;
     const int textHeight = row_ - 1 - 2 * vpad_;
     const auto at = [&](int row, std::size_t from, std::size_t to) {
         return QRect(shift + x_[from] + 1 + hpad_, row * row_ + 1 + vpad_, x_[to] - x_[from] - 1 - 2 * hpad_,
                      textHeight);
     };
     std::size_t first = 0;
-    for (std::size_t g = 0; g < table_.groups.size(); ++g) {
-        const std::size_t columns = table_.groups[g].columns;
+    for (std::size_t g = 0; g < spans_.size(); ++g) {
+        const std::size_t columns = spans_[g];
         if (columns == 0 || first + columns > n)
             break;
         if (!groups_[g].isEmpty())
             f(0, groups_[g], *laidGroups_[g], at(0, first, first + columns), Qt::AlignCenter, false);
         first += columns;
     }
-    for (std::size_t r = 0; r <= table_.rows.size(); ++r)
+    for (std::size_t r = 0; r <= rows_; ++r)
         for (std::size_t c = 0; c < n; ++c)
             if (const QString& text = cells_[r * n + c]; !text.isEmpty())
                 f(int(r) + 1, text, *laidCells_[r * n + c], at(int(r) + 1, c, c + 1), AlignmentOf(c),
-                  r == table_.rows.size());
+                  r == rows_);
 }
 
 std::vector<FiguresGrid::Placed> FiguresGrid::Texts() const
@@ -299,6 +303,10 @@ void FiguresGrid::GatherGlyphs()
     runsFor_ = width();
     std::vector<QList<quint32>> glyphs(fonts_.size());
     std::vector<QList<QPointF>> positions(fonts_.size());
+    for (std::size_t f = 0; f < fonts_.size(); ++f) {
+        glyphs[f].reserve(qsizetype(8 * cells_.size()));
+        positions[f].reserve(qsizetype(8 * cells_.size()));
+    }
     ForEachText(0, [&](int, const QString&, const Laid& laid, const QRect& rect, Qt::Alignment alignment, bool) {
         // Placed as drawText places one line in a rectangle: by its advance, so a last glyph that
         // reaches past it (the f of "Verlof") hangs over as it does there.
@@ -369,12 +377,12 @@ void FiguresGrid::paintEvent(QPaintEvent*)
 
     // Light lines between the rows and the columns; dark ones round the groups, under the captions
     // and above the total.
-    const std::size_t n = table_.columns.size();
+    const std::size_t n = columns_;
     std::vector<bool> groupEdge(n + 1, false);
     groupEdge[0] = groupEdge[n] = true;
     std::size_t first = 0;
-    for (const ColumnGroup& g : table_.groups) {
-        first += g.columns;
+    for (std::size_t columns : spans_) {
+        first += columns;
         if (first <= n)
             groupEdge[first] = true;
     }

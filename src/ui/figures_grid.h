@@ -25,7 +25,6 @@ public:
     ~FiguresGrid() override;
 
     void SetTable(const FiguresTable& table);
-    const FiguresTable& Table() const { return table_; }
 
     // A text as the grid draws it: where (in the grid's coordinates at its scroll), aligned how,
     // in the bold font or not. Row 0 holds the group captions, row 1 the column captions, row
@@ -87,12 +86,14 @@ private:
     // Calls f(row, text, laid, rect, alignment, bold) for every text, as Texts() lists them.
     template <typename F>
     void ForEachText(int shift, F&& f) const;
-    int Rows() const { return 2 + int(table_.rows.size()); }
+    int Rows() const { return 2 + int(rows_); }
     int TableHeight() const { return Rows() * row_ + 1; }
     bool Scrolls() const { return width() < NaturalWidth(); }
     void UpdateScrollBar();
 
-    FiguresTable table_;
+    std::size_t columns_ = 0;
+    std::size_t rows_ = 0;             // of figures, the total included
+    std::vector<std::size_t> spans_;   // each group's number of columns
     std::vector<QString> cells_;   // the table's texts: the column captions, then row by row
     std::vector<QString> groups_;  // the group captions
     std::vector<const Laid*> laidCells_, laidGroups_;

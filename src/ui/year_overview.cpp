@@ -30,8 +30,8 @@ const std::array<QColor, 3> kShiftColours
     = {QColor(0xF2, 0xB1, 0x34), QColor(0x3A, 0x86, 0xC8), QColor(0x1F, 0x2A, 0x5C)};
 const std::array<const char*, 3> kShiftNames = {"O ochtend", "M middag", "N nacht"};
 
-// The choice's item for the worker's own figures, beside the teams' colours.
-constexpr quint32 kMineItem = 0xFFFFFFFFu;
+// The choice's item for the worker's own figures, after the teams.
+constexpr int kMineItem = int(Teams.size());
 
 double Hours(seconds s)
 {
@@ -231,10 +231,13 @@ TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* par
     setObjectName(QStringLiteral("Jaaroverzicht"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
+    // The teams in menu order, then "mijn diensten" while the diary names a team: an item's index
+    // says what it is.
     Keuze = new QComboBox(this);
+    QStringList teams;
     for (const wd::Team& t : Teams)
-        Keuze->addItem(QStringLiteral("ploeg %1").arg(QString::fromUtf8(t.name.data(), qsizetype(t.name.size()))),
-                       QVariant::fromValue(quint32(t.colour)));
+        teams << QStringLiteral("ploeg %1").arg(QString::fromUtf8(t.name.data(), qsizetype(t.name.size())));
+    Keuze->addItems(teams);
     JaarTerug = new QToolButton(this);
     JaarTerug->setArrowType(Qt::LeftArrow);
     JaarTerug->setToolTip(QStringLiteral("een jaar terug (pijl links)"));
@@ -268,11 +271,10 @@ TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* par
     layout->addWidget(Tabel);
 
     connect(Keuze, &QComboBox::activated, this, [this](int i) {
-        const quint32 item = Keuze->itemData(i).value<quint32>();
-        if (item == kMineItem)
+        if (i == kMineItem)
             SetMine(true);
-        else
-            SetTeam(Colour(item));
+        else if (i >= 0 && i < kMineItem)
+            SetTeam(Teams[std::size_t(i)].colour);
     });
     connect(JaarTerug, &QToolButton::clicked, this, [this] { StepYear(-1); });
     connect(JaarVooruit, &QToolButton::clicked, this, [this] { StepYear(1); });
@@ -354,11 +356,11 @@ void TJaarOverzicht::SetTeam(Colour team)
 void TJaarOverzicht::UpdateChoice()
 {
     const std::optional<wd::Team> my = diary_ ? diary_->MyTeam() : std::nullopt;
-    const int item = Keuze->findData(QVariant::fromValue(kMineItem));
-    if (my && item < 0)
-        Keuze->addItem(QStringLiteral("mijn diensten"), QVariant::fromValue(kMineItem));
-    else if (!my && item >= 0)
-        Keuze->removeItem(item);
+    const bool offered = Keuze->count() > kMineItem;
+    if (my && !offered)
+        Keuze->addItem(QStringLiteral("mijn diensten"));
+    else if (!my && offered)
+        Keuze->removeItem(kMineItem);
     if (!my)
         mine_ = false;
     else if (mine_)
@@ -405,8 +407,11 @@ void TJaarOverzicht::Recompute()
     table_ = MakeFiguresTable(figures_, TableStyle::Dutch);
     computed_ = true;
 
-    Keuze->setCurrentIndex(
-        Keuze->findData(mine_ ? QVariant::fromValue(kMineItem) : QVariant::fromValue(quint32(team_))));
+    int item = kMineItem;
+    if (!mine_)
+        item = int(std::find_if(Teams.begin(), Teams.end(), [&](const wd::Team& t) { return t.colour == team_; })
+                   - Teams.begin());
+    Keuze->setCurrentIndex(item);
     JaarLabel->setText(QString::number(year_));
     JaarTerug->setEnabled(year_ > 1);
     JaarVooruit->setEnabled(year_ < 9999);
