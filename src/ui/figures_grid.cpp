@@ -412,10 +412,10 @@ void FiguresGrid::paintEvent(QPaintEvent*)
 
 void FiguresGrid::resizeEvent(QResizeEvent*)
 {
-    const bool scrolled = scroll_ && scroll_->isVisible();
     Arrange();
-    // The scroll bar takes height of its own: the layout gives it.
-    if (scrolled != Scrolls())
+    // The height follows the width: with the scroll bar or without. A height laid out for the
+    // other case (the width it was measured at is gone) is asked for again.
+    if (height() != sizeHint().height())
         updateGeometry();
 }
 

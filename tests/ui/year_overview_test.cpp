@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace wd::test {
 namespace {
@@ -195,6 +196,34 @@ TEST_F(Overview, TheWholeTableIsInSight)
             grid.ScrollBar()->setValue(grid.ScrollBar()->maximum());
             EXPECT_LE(grid.Texts().back().rect.right(), grid.width());
         }
+    }
+}
+
+// The grid is as tall as its rows, and its scroll bar when it is narrower than its texts: also
+// when it was first measured at another width than the one it is shown at.
+TEST(FiguresGridHeight, FollowsTheWidthItIsGiven)
+{
+    StatsInput in;
+    in.team = clRed;
+    in.from = MakeDate(2024, 1, 1);
+    in.to = MakeDate(2024, 12, 31);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* grid = new FiguresGrid;
+    layout->addWidget(grid);
+    layout->addStretch(1);
+    grid->SetTable(MakeFiguresTable(ComputeFigures(in), TableStyle::Dutch));
+    const int margins = layout->contentsMargins().left() + layout->contentsMargins().right();
+    for (const int width : {grid->NaturalWidth() + 100, grid->NaturalWidth() / 2, grid->NaturalWidth()}) {
+        SCOPED_TRACE(width);
+        window.resize(width + margins, 800);
+        window.show();
+        QCoreApplication::processEvents();
+        const bool narrow = grid->width() < grid->NaturalWidth();
+        EXPECT_EQ(grid->ScrollBar() && grid->ScrollBar()->isVisible(), narrow);
+        const int table = grid->Texts().back().rect.bottom();
+        EXPECT_EQ(grid->height(), grid->sizeHint().height());
+        EXPECT_LT(grid->height() - table, narrow ? 40 : 12) << "no empty strip below the total";
     }
 }
 
