@@ -66,6 +66,8 @@ void BM_OverviewFirstPaint(benchmark::State& st)
         paint += ThreadNanoseconds() - t;
         st.PauseTiming();
         delete overview;
+        // What closing it sets off (the main window shown again) is not part of the next opening.
+        QCoreApplication::processEvents();
         st.ResumeTiming();
     }
     const double n = double(st.iterations()) * 1e6;

@@ -5,11 +5,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextLayout>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace wd {
 
@@ -23,7 +21,10 @@ Qt::Alignment AlignmentOf(std::size_t column)
 
 } // namespace
 
-FiguresGrid::FiguresGrid(QWidget* parent) : QWidget(parent)
+FiguresGrid::FiguresGrid(QWidget* parent, GlyphTexts* texts)
+    : QWidget(parent),
+      ownTexts_(texts ? nullptr : std::make_unique<GlyphTexts>()),
+      texts_(texts ? texts : ownTexts_.get())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -36,138 +37,6 @@ QFont FiguresGrid::FontOf(bool bold) const
     QFont f = font();
     f.setBold(bold);
     return f;
-}
-
-namespace {
-
-constexpr QStringView kFigureChars = u"0123456789,";
-
-int FigureIndex(QChar c)
-{
-    return c == u',' ? 10 : (c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1);
-}
-
-} // namespace
-
-// Shapes every ordered pair of the digits and the comma once (a de Bruijn sequence holds each
-// pair once). The figures are put together from single glyphs only when every pair comes out as
-// the two glyphs with their own advances: no kerning, ligature or other substitution among them.
-FiguresGrid::Figures FiguresGrid::ProbeFigures(const QFont& font)
-{
-    Figures fig;
-    const qsizetype n = kFigureChars.size();
-    QString probe;
-    std::vector<qsizetype> a(std::size_t(2 * n), 0);
-    const auto build = [&](auto& self, qsizetype t, qsizetype p) -> void {
-        if (t > 2) {
-            if (2 % p == 0)
-                for (qsizetype j = 1; j <= p; ++j)
-                    probe += kFigureChars[a[std::size_t(j)]];
-            return;
-        }
-        a[std::size_t(t)] = a[std::size_t(t - p)];
-        self(self, t + 1, p);
-        for (qsizetype j = a[std::size_t(t - p)] + 1; j < n; ++j) {
-            a[std::size_t(t)] = j;
-            self(self, t + 1, t);
-        }
-    };
-    build(build, 1, 1);
-    probe += probe[0]; // the pair that wraps round
-
-    QTextLayout layout(probe, font);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.size() != 1 || runs[0].glyphIndexes().size() != probe.size())
-        return fig;
-    const QList<quint32> glyphs = runs[0].glyphIndexes();
-    const QList<QPointF> at = runs[0].positions();
-    bool seen[11] = {};
-    for (qsizetype i = 0; i < probe.size(); ++i) {
-        const int k = FigureIndex(probe[i]);
-        const qreal advance = (i + 1 < probe.size() ? at[i + 1].x() : line.horizontalAdvance()) - at[i].x();
-        if (at[i].y() != at[0].y())
-            return fig;
-        if (!seen[k]) {
-            seen[k] = true;
-            fig.glyph[k] = glyphs[i];
-            fig.advance[k] = advance;
-        } else if (fig.glyph[k] != glyphs[i] || fig.advance[k] != advance)
-            return fig;
-    }
-    const QFontMetricsF fm(font);
-    for (QChar c : kFigureChars)
-        fig.overhang = std::max(fig.overhang, -fm.rightBearing(c));
-    fig.font = runs[0].rawFont();
-    fig.baseline = at[0].y();
-    fig.usable = true;
-    return fig;
-}
-
-// A fact of the font: probed once a font in the run. The table is never destroyed: its raw fonts
-// must not outlive the application's fonts, which go before static objects do.
-const FiguresGrid::Figures& FiguresGrid::FiguresOf(bool bold)
-{
-    if (!figures_[bold ? 1 : 0]) {
-        static auto* probed = new std::map<QString, Figures>;
-        const QFont f = FontOf(bold);
-        auto it = probed->find(f.key());
-        if (it == probed->end())
-            it = probed->emplace(f.key(), ProbeFigures(f)).first;
-        figures_[bold ? 1 : 0] = &it->second;
-    }
-    return *figures_[bold ? 1 : 0];
-}
-
-std::size_t FiguresGrid::FontIndex(const QRawFont& font)
-{
-    const auto it = std::find(fonts_.begin(), fonts_.end(), font);
-    if (it != fonts_.end())
-        return std::size_t(it - fonts_.begin());
-    fonts_.push_back(font);
-    return fonts_.size() - 1;
-}
-
-void FiguresGrid::Take(Laid& laid, const QList<QGlyphRun>& runs)
-{
-    for (const QGlyphRun& run : runs)
-        laid.pieces.push_back({FontIndex(run.rawFont()), run.glyphIndexes(), run.positions()});
-}
-
-const FiguresGrid::Laid& FiguresGrid::LaidOut(const QString& text, bool bold)
-{
-    auto [it, added] = laid_[bold ? 1 : 0].try_emplace(text);
-    Laid& laid = it->second;
-    if (!added || text.isEmpty())
-        return laid;
-    const bool figure = std::all_of(text.begin(), text.end(), [](QChar c) { return FigureIndex(c) >= 0; });
-    if (const Figures& fig = FiguresOf(bold); figure && fig.usable) {
-        QList<quint32> glyphs;
-        QList<QPointF> at;
-        qreal x = 0;
-        for (QChar c : text) {
-            const int k = FigureIndex(c);
-            glyphs << fig.glyph[k];
-            at << QPointF(x, fig.baseline);
-            x += fig.advance[k];
-        }
-        laid.advance = x;
-        laid.width = x + fig.overhang;
-        laid.pieces.push_back({FontIndex(fig.font), glyphs, at});
-        return laid;
-    }
-    QTextLayout layout(text, FontOf(bold));
-    layout.setCacheEnabled(true); // keeps the shaped glyphs for glyphRuns()
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    laid.width = line.naturalTextWidth();
-    laid.advance = line.horizontalAdvance();
-    Take(laid, layout.glyphRuns());
-    return laid;
 }
 
 void FiguresGrid::SetTable(const FiguresTable& table)
@@ -187,12 +56,18 @@ void FiguresGrid::SetTable(const FiguresTable& table)
         groups_.push_back(QString::fromStdString(g.caption));
         spans_.push_back(g.columns);
     }
-    // Texts of many years make a long list; start again now and then.
-    if (laid_[0].size() + laid_[1].size() > 4096) {
-        laid_[0].clear();
-        laid_[1].clear();
-        fonts_.clear();
-    }
+    // Laid out together: the captions and the months, the figures, and the total in bold. The
+    // texts of many years make a long list: now and then it starts again (the grid holds the only
+    // texts kept from one paint to the next, and measures them anew below).
+    if (texts_->Count() > 4096)
+        texts_->Forget();
+    QStringList plain, bold;
+    for (const QString& t : groups_)
+        plain << t;
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        (rows_ && i / columns_ == rows_ ? bold : plain) << cells_[i];
+    texts_->Expect(FontOf(false), plain);
+    texts_->Expect(FontOf(true), bold);
     Measure();
 }
 
@@ -200,23 +75,22 @@ void FiguresGrid::SetTable(const FiguresTable& table)
 // columns widens the last of them, as on the terminal.
 void FiguresGrid::Measure()
 {
-    const QFontMetrics fm(font());
-    QFont boldFont = font();
-    boldFont.setBold(true);
-    const QFontMetricsF plain(font()), bold(boldFont);
+    const QFont plainFont = FontOf(false), boldFont = FontOf(true);
+    const QFontMetrics fm(plainFont);
+    const QFontMetricsF plain(plainFont), bold(boldFont);
     hpad_ = std::max(3, fm.height() / 4);
     vpad_ = std::max(2, fm.height() / 6);
-    lineHeight_ = std::max(plain.ascent() + plain.descent(), bold.ascent() + bold.descent());
-    row_ = 1 + vpad_ + int(std::ceil(lineHeight_)) + vpad_;
+    row_ = 1 + vpad_ + int(std::ceil(std::max(plain.ascent() + plain.descent(), bold.ascent() + bold.descent())))
+        + vpad_;
 
     const std::size_t n = columns_;
     const std::size_t rows = rows_;
     laidCells_.resize(cells_.size());
     for (std::size_t i = 0; i < cells_.size(); ++i)
-        laidCells_[i] = &LaidOut(cells_[i], rows && i / n == rows);
+        laidCells_[i] = &texts_->Text(rows && i / n == rows ? boldFont : plainFont, cells_[i]);
     laidGroups_.resize(groups_.size());
     for (std::size_t g = 0; g < groups_.size(); ++g)
-        laidGroups_[g] = &LaidOut(groups_[g], false);
+        laidGroups_[g] = &texts_->Text(plainFont, groups_[g]);
     std::vector<int> width(n, 0);
     for (std::size_t c = 0; c < n; ++c) {
         qreal widest = 0;
@@ -245,8 +119,7 @@ void FiguresGrid::Measure()
     update();
 }
 
-template <typename F>
-void FiguresGrid::ForEachText(int shift, F&& f) const
+template <typename F> void FiguresGrid::ForEachText(int shift, F&& f) const
 {
     if (x_.size() != natural_.size() || natural_.size() < 2)
         return;
@@ -268,15 +141,15 @@ void FiguresGrid::ForEachText(int shift, F&& f) const
     for (std::size_t r = 0; r <= rows_; ++r)
         for (std::size_t c = 0; c < n; ++c)
             if (const QString& text = cells_[r * n + c]; !text.isEmpty())
-                f(int(r) + 1, text, *laidCells_[r * n + c], at(int(r) + 1, c, c + 1), AlignmentOf(c),
-                  r == rows_);
+                f(int(r) + 1, text, *laidCells_[r * n + c], at(int(r) + 1, c, c + 1), AlignmentOf(c), r == rows_);
 }
 
 std::vector<FiguresGrid::Placed> FiguresGrid::Texts() const
 {
     std::vector<Placed> out;
     ForEachText(scroll_ && Scrolls() ? -scroll_->value() : 0,
-                [&](int row, const QString& text, const Laid&, const QRect& rect, Qt::Alignment alignment, bool bold) {
+                [&](int row, const QString& text, const GlyphTexts::Laid&, const QRect& rect, Qt::Alignment alignment,
+                    bool bold) {
                     out.push_back({row, text, rect, alignment, bold});
                 });
     return out;
@@ -301,37 +174,10 @@ void FiguresGrid::Arrange()
 void FiguresGrid::GatherGlyphs()
 {
     runsFor_ = width();
-    std::vector<QList<quint32>> glyphs(fonts_.size());
-    std::vector<QList<QPointF>> positions(fonts_.size());
-    for (std::size_t f = 0; f < fonts_.size(); ++f) {
-        glyphs[f].reserve(qsizetype(8 * cells_.size()));
-        positions[f].reserve(qsizetype(8 * cells_.size()));
-    }
-    ForEachText(0, [&](int, const QString&, const Laid& laid, const QRect& rect, Qt::Alignment alignment, bool) {
-        // Placed as drawText places one line in a rectangle: by its advance, so a last glyph that
-        // reaches past it (the f of "Verlof") hangs over as it does there.
-        qreal x = rect.x();
-        if (alignment & Qt::AlignRight)
-            x += rect.width() - laid.advance;
-        else if (alignment & Qt::AlignHCenter)
-            x += (rect.width() - laid.advance) / 2;
-        const QPointF origin(x, rect.y() + (rect.height() - lineHeight_) / 2);
-        for (const Piece& piece : laid.pieces) {
-            glyphs[piece.font] += piece.glyphs;
-            QList<QPointF>& to = positions[piece.font];
-            for (const QPointF& p : piece.at)
-                to.push_back(origin + p);
-        }
-    });
-    runs_.clear();
-    for (std::size_t f = 0; f < fonts_.size(); ++f)
-        if (!glyphs[f].isEmpty()) {
-            QGlyphRun run;
-            run.setRawFont(fonts_[f]);
-            run.setGlyphIndexes(glyphs[f]);
-            run.setPositions(positions[f]);
-            runs_.push_back(run);
-        }
+    runs_.Clear();
+    ForEachText(0,
+                [&](int, const QString&, const GlyphTexts::Laid& laid, const QRect& rect, Qt::Alignment alignment,
+                    bool) { runs_.Add(laid, GlyphTexts::Origin(laid, rect, int(alignment))); });
 }
 
 void FiguresGrid::UpdateScrollBar()
@@ -406,12 +252,12 @@ void FiguresGrid::paintEvent(QPaintEvent*)
             down(x_[c], 0, dark);
 
     p.setPen(pal.color(QPalette::Text));
-    for (const QGlyphRun& run : runs_)
-        p.drawGlyphRun(QPointF(0, 0), run);
+    runs_.Draw(p);
 }
 
 void FiguresGrid::resizeEvent(QResizeEvent*)
 {
+    placed_ = true;
     Arrange();
     // The height follows the width: with the scroll bar or without. A height laid out for the
     // other case (the width it was measured at is gone) is asked for again.
@@ -422,10 +268,7 @@ void FiguresGrid::resizeEvent(QResizeEvent*)
 void FiguresGrid::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        laid_[0].clear();
-        laid_[1].clear();
-        fonts_.clear();
-        figures_[0] = figures_[1] = nullptr;
+        texts_->Forget();
         Measure();
     }
     QWidget::changeEvent(event);

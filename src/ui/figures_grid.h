@@ -4,15 +4,14 @@
 // as tall as all its rows, so the total stays in sight; narrower than its texts, it scrolls
 // sideways.
 //
-// Each distinct text is laid out once (most cells are small numbers that recur, in a year and
-// from year to year), and the glyphs of the whole grid are drawn in one run per font: a window
-// of a few hundred cells opens as fast as a month of the sheet.
+// Its texts are laid out once (most cells are small numbers that recur, in a year and from year to
+// year), and the glyphs of the whole grid are drawn in one run per font: a window of a few
+// hundred cells opens about as fast as a month of the sheet is drawn.
+#include "glyph_texts.h"
 #include "stats/table.h"
 
-#include <QGlyphRun>
-#include <QRawFont>
 #include <QWidget>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 class QScrollBar;
@@ -21,7 +20,8 @@ namespace wd {
 
 class FiguresGrid final : public QWidget {
 public:
-    explicit FiguresGrid(QWidget* parent = nullptr);
+    // texts: laid-out texts shared with other parts of the window; null: the grid's own.
+    explicit FiguresGrid(QWidget* parent = nullptr, GlyphTexts* texts = nullptr);
     ~FiguresGrid() override;
 
     void SetTable(const FiguresTable& table);
@@ -53,62 +53,35 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    // A text's glyphs, the line's left end at 0 and its top at 0, by font (an index into fonts_).
-    struct Piece {
-        std::size_t font = 0;
-        QList<quint32> glyphs;
-        QList<QPointF> at;
-    };
-    struct Laid {
-        qreal width = 0;   // as far as its ink reaches: what must fit
-        qreal advance = 0; // to where the next text would begin: what is aligned
-        std::vector<Piece> pieces;
-    };
-    // Figures ("152", "7,5") in a font whose digits and comma keep their own widths side by side
-    // are put together from single glyphs instead of shaped.
-    struct Figures {
-        bool usable = false;
-        QRawFont font;
-        quint32 glyph[11] = {};
-        qreal advance[11] = {};
-        qreal overhang = 0; // of the widest-reaching glyph past its advance
-        qreal baseline = 0;
-    };
-    static Figures ProbeFigures(const QFont& font);
-    const Laid& LaidOut(const QString& text, bool bold);
-    void Take(Laid& laid, const QList<QGlyphRun>& runs);
-    std::size_t FontIndex(const QRawFont& font);
     QFont FontOf(bool bold) const;
-    const Figures& FiguresOf(bool bold);
     void Measure();
     void Arrange();
     void GatherGlyphs();
     // Calls f(row, text, laid, rect, alignment, bold) for every text, as Texts() lists them.
-    template <typename F>
-    void ForEachText(int shift, F&& f) const;
+    template <typename F> void ForEachText(int shift, F&& f) const;
     int Rows() const { return 2 + int(rows_); }
     int TableHeight() const { return Rows() * row_ + 1; }
-    bool Scrolls() const { return width() < NaturalWidth(); }
+    // Before its first layout the grid has no width of its own yet: it asks for room for its texts.
+    bool Scrolls() const { return placed_ && width() < NaturalWidth(); }
     void UpdateScrollBar();
 
     std::size_t columns_ = 0;
-    std::size_t rows_ = 0;             // of figures, the total included
-    std::vector<std::size_t> spans_;   // each group's number of columns
-    std::vector<QString> cells_;   // the table's texts: the column captions, then row by row
-    std::vector<QString> groups_;  // the group captions
-    std::vector<const Laid*> laidCells_, laidGroups_;
-    std::unordered_map<QString, Laid> laid_[2]; // plain, bold; kept from year to year
-    std::vector<QRawFont> fonts_;
-    const Figures* figures_[2] = {nullptr, nullptr};
-    int hpad_ = 0;                 // a text's margin left and right
-    int vpad_ = 0;                 // and above and below
-    int row_ = 0;                  // a row's height, its upper grid line included
-    qreal lineHeight_ = 0;         // of the taller font, as text is centred in a line
-    std::vector<int> natural_;     // the columns' left edges when every text just fits, then the end
-    std::vector<int> x_;           // the same as arranged for the width
-    int runsFor_ = -1;             // the width runs_ were gathered for; -1: to be gathered
-    std::vector<QGlyphRun> runs_;  // the whole grid's glyphs as arranged, one run per font
+    std::size_t rows_ = 0;           // of figures, the total included
+    std::vector<std::size_t> spans_; // each group's number of columns
+    std::vector<QString> cells_;     // the table's texts: the column captions, then row by row
+    std::vector<QString> groups_;    // the group captions
+    std::vector<const GlyphTexts::Laid*> laidCells_, laidGroups_;
+    std::unique_ptr<GlyphTexts> ownTexts_;
+    GlyphTexts* texts_;        // kept from year to year
+    int hpad_ = 0;             // a text's margin left and right
+    int vpad_ = 0;             // and above and below
+    int row_ = 0;              // a row's height, its upper grid line included
+    std::vector<int> natural_; // the columns' left edges when every text just fits, then the end
+    std::vector<int> x_;       // the same as arranged for the width
+    int runsFor_ = -1;         // the width runs_ were gathered for; -1: to be gathered
+    GlyphTexts::Runs runs_;    // the whole grid's glyphs as arranged
     QScrollBar* scroll_ = nullptr;
+    bool placed_ = false; // given a size by its layout
 };
 
 } // namespace wd

@@ -51,12 +51,24 @@ double ScaleStep(double top)
 
 } // namespace
 
-void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures)
+void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures, GlyphTexts* texts)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(area, Qt::white);
     const QFontMetrics fm(p.font());
+    // The texts as drawText writes them; on screen from glyphs laid out once, all drawn at the end
+    // (no text lies under a bar or a line).
+    GlyphTexts::Runs runs;
+    const auto widthOf
+        = [&](const QString& t) { return texts ? qRound(texts->Text(p.font(), t).advance) : fm.horizontalAdvance(t); };
+    const auto write = [&](const QRect& r, int flags, const QString& t) {
+        if (texts) {
+            const GlyphTexts::Laid& laid = texts->Text(p.font(), t);
+            runs.Add(laid, GlyphTexts::Origin(laid, r, flags));
+        } else
+            p.drawText(r, flags, t);
+    };
     const int line = fm.height();
     const int pad = std::max(2, line / 3);
 
@@ -70,9 +82,19 @@ void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures)
             top = std::max(top, Hours(f->Time()));
     const double step = ScaleStep(top);
     top = std::max(step, std::ceil(top / step) * step);
+    if (texts) {
+        QStringList all;
+        for (double h = 0; h <= top + step / 2; h += step)
+            all << QString::number(h, 'f', 0);
+        for (unsigned m = 1; m <= 12; ++m)
+            all << QString::fromUtf8(ShortMonthName(month(m)));
+        for (const char* n : kShiftNames)
+            all << QString::fromUtf8(n);
+        texts->Expect(p.font(), all);
+    }
 
     const QString topLabel = QString::number(top, 'f', 0);
-    const int left = area.left() + pad + fm.horizontalAdvance(topLabel) + pad;
+    const int left = area.left() + pad + widthOf(topLabel) + pad;
     const int right = area.right() - pad;
     const int legendTop = area.bottom() - pad - line + 1;
     const int plotBottom = legendTop - pad - line - pad; // month names between plot and legend
@@ -100,8 +122,8 @@ void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures)
     p.setPen(Qt::black);
     for (double h = 0; h <= top + step / 2; h += step) {
         const QString t = QString::number(h, 'f', 0);
-        p.drawText(QRect(area.left(), yOf(h) - line / 2, left - pad - area.left(), line),
-                   Qt::AlignRight | Qt::AlignVCenter, t);
+        write(QRect(area.left(), yOf(h) - line / 2, left - pad - area.left(), line), Qt::AlignRight | Qt::AlignVCenter,
+              t);
     }
 
     // The bars: O at the bottom, then M, then N; each block ends where the next begins, so the
@@ -120,8 +142,8 @@ void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures)
                     p.fillRect(QRect(QPoint(x0, yTop), QPoint(x1 - 1, yBottom - 1)), kShiftColours[s]);
             }
         }
-        p.drawText(QRect(left + int(std::lround(slot * m)), plotBottom + pad, int(std::lround(slot)), line),
-                   Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(ShortMonthName(month(unsigned(m) + 1))));
+        write(QRect(left + int(std::lround(slot * m)), plotBottom + pad, int(std::lround(slot)), line),
+              Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(ShortMonthName(month(unsigned(m) + 1))));
     }
     level(plotBottom, Qt::black);
     p.setPen(Qt::black);
@@ -129,16 +151,21 @@ void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures)
     // The legend, centred under the months.
     const int box = std::max(4, fm.ascent() * 2 / 3);
     int width = 0;
-    for (const char* n : kShiftNames)
-        width += box + pad + fm.horizontalAdvance(QString::fromUtf8(n)) + 3 * pad;
+    std::array<int, 3> nameWidth{};
+    for (std::size_t s = 0; s < 3; ++s) {
+        nameWidth[s] = widthOf(QString::fromUtf8(kShiftNames[s]));
+        width += box + pad + nameWidth[s] + 3 * pad;
+    }
     int x = left + std::max(0, (right - left - width) / 2);
     for (std::size_t s = 0; s < 3; ++s) {
         const QString n = QString::fromUtf8(kShiftNames[s]);
         p.fillRect(QRect(x, legendTop + (line - box) / 2, box, box), kShiftColours[s]);
         x += box + pad;
-        p.drawText(QRect(x, legendTop, fm.horizontalAdvance(n) + pad, line), Qt::AlignLeft | Qt::AlignVCenter, n);
-        x += fm.horizontalAdvance(n) + 3 * pad;
+        write(QRect(x, legendTop, nameWidth[s] + pad, line), Qt::AlignLeft | Qt::AlignVCenter, n);
+        x += nameWidth[s] + 3 * pad;
     }
+    p.setPen(Qt::black);
+    runs.Draw(p);
     p.restore();
 }
 
@@ -207,7 +234,7 @@ int DrawFiguresTable(QPainter& p, const QRect& area, const FiguresTable& t)
     return y - area.top();
 }
 
-YearChart::YearChart(QWidget* parent) : QWidget(parent)
+YearChart::YearChart(QWidget* parent, GlyphTexts* texts) : QWidget(parent), texts_(texts)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -222,7 +249,7 @@ void YearChart::SetFigures(const PeriodFigures& figures)
 void YearChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    DrawYearChart(p, rect(), figures_);
+    DrawYearChart(p, rect(), figures_, texts_);
 }
 
 TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* parent)
@@ -254,8 +281,8 @@ TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* par
     for (QWidget* w : std::initializer_list<QWidget*>{Keuze, JaarTerug, JaarVooruit, AfdrukBtn})
         w->setFocusPolicy(Qt::TabFocus); // arrow keys step the year, not a focused control
 
-    Grafiek = new YearChart(this);
-    Tabel = new FiguresGrid(this);
+    Grafiek = new YearChart(this, &texts_);
+    Tabel = new FiguresGrid(this, &texts_);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(Keuze);
@@ -308,8 +335,9 @@ void TJaarOverzicht::Show(Colour team, bool mine, int year)
         const QMargins m = layout()->contentsMargins();
         const int spacing = layout()->spacing();
         QSize size(std::max(720, m.left() + Tabel->sizeHint().width() + m.right()),
-                   std::max(560, m.top() + Keuze->sizeHint().height() + spacing + Grafiek->sizeHint().height() + spacing
-                                     + Tabel->sizeHint().height() + m.bottom()));
+                   std::max(560,
+                            m.top() + Keuze->sizeHint().height() + spacing + Grafiek->sizeHint().height() + spacing
+                                + Tabel->sizeHint().height() + m.bottom()));
         if (const QScreen* s = screen())
             size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
         resize(size);

@@ -3,6 +3,7 @@
 // applied ("mijn diensten"), as a bar chart per month (O, M and N stacked) with the totals table
 // below, stepped year by year and printed on one page.
 #include "figures_grid.h"
+#include "glyph_texts.h"
 #include "rules/roster.h"
 #include "rules/zone.h"
 #include "stats/figures.h"
@@ -31,15 +32,16 @@ class DiaryStore;
 inline constexpr const char* kOverviewZone = "Europe/Amsterdam";
 
 // The chart: one stacked bar of hours per month, an hour scale and a legend, drawn in whole
-// device pixels so it stays sharp at any size and on paper.
-void DrawYearChart(QPainter& painter, const QRect& area, const PeriodFigures& figures);
+// device pixels so it stays sharp at any size and on paper. texts: the window's laid-out texts,
+// for the same pixels as drawText at less cost; null on paper.
+void DrawYearChart(QPainter& painter, const QRect& area, const PeriodFigures& figures, GlyphTexts* texts = nullptr);
 // The table of texts as a ruled grid filling the width of area, from its top; returns the
 // height used.
 int DrawFiguresTable(QPainter& painter, const QRect& area, const FiguresTable& table);
 
 class YearChart final : public QWidget {
 public:
-    explicit YearChart(QWidget* parent = nullptr);
+    explicit YearChart(QWidget* parent = nullptr, GlyphTexts* texts = nullptr);
     void SetFigures(const PeriodFigures& figures);
     QSize sizeHint() const override { return {560, 260}; }
     QSize minimumSizeHint() const override { return {240, 120}; }
@@ -49,6 +51,7 @@ protected:
 
 private:
     PeriodFigures figures_;
+    GlyphTexts* texts_;
 };
 
 class TJaarOverzicht final : public QWidget {
@@ -110,6 +113,7 @@ private:
 
     Dialogs& dialogs_;
     QPrinter& printer_;
+    GlyphTexts texts_; // the chart's and the table's, laid out once
     PrinterSetup setup_;
     diary::DiaryStore* diary_ = nullptr;
     std::uint64_t diaryStamp_ = 0; // the diary's change stamp the figures were made with
@@ -119,7 +123,7 @@ private:
     int year_ = 2000;
     PeriodFigures figures_;
     FiguresTable table_;
-    bool sized_ = false; // the first showing fits the window to the table
+    bool sized_ = false;                            // the first showing fits the window to the table
     std::map<int, std::optional<ZoneFacts>> zones_; // per year, read once
 };
 

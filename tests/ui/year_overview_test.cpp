@@ -6,6 +6,7 @@
 #include "support/run_cli.h"
 #include "ui/day_window.h"
 #include "ui/diary_view.h"
+#include "ui/glyph_texts.h"
 #include "ui/year_overview.h"
 
 #include <QAction>
@@ -142,7 +143,8 @@ TEST_F(Overview, GridTextsAreDrawnAsDrawTextDrawsThem)
             f.setBold(t.bold);
             EXPECT_LE(QFontMetricsF(f).horizontalAdvance(t.text), t.rect.width()) << t.text.toStdString();
             // The cell round the text, which a glyph may reach into (the j of "jan").
-            p.fillRect(t.rect.adjusted(-2, -2, 2, 2), grid.palette().color(t.row < 2 ? QPalette::Button : QPalette::Base));
+            p.fillRect(t.rect.adjusted(-2, -2, 2, 2),
+                       grid.palette().color(t.row < 2 ? QPalette::Button : QPalette::Base));
             p.setFont(f);
             p.setPen(grid.palette().color(QPalette::Text));
             p.drawText(t.rect, int(t.alignment), t.text);
@@ -227,6 +229,58 @@ TEST(FiguresGridHeight, FollowsTheWidthItIsGiven)
     }
 }
 
+// Texts laid out together and drawn from their glyphs land exactly where drawText puts them, in
+// every alignment: figures, words, "word figures", a text nobody announced, and in Liberation Sans
+// also words whose last letter the font kerns with a following blank (A, L, P, T), which must not
+// be taken from the shared line.
+TEST(GlyphTextsPixels, DrawnWhereDrawTextDrawsThem)
+{
+    const QStringList texts{"7",         "152", "7,5", "1234,25",  "jan 2024", "Totaal", "Verlof",
+                            "O ochtend", "DAT", "ALP", "fjord 12", "Ziek",     "TAL"};
+    QFont liberation(QStringLiteral("Liberation Sans"));
+    liberation.setPixelSize(15);
+    QFont liberationBold(QStringLiteral("Liberation Sans"));
+    liberationBold.setPixelSize(12);
+    liberationBold.setBold(true);
+    const std::vector<QFont> fonts{QFont(), liberation, liberationBold};
+    const std::vector<int> alignments{Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
+                                      Qt::AlignHCenter | Qt::AlignTop, Qt::AlignCenter,
+                                      Qt::AlignRight | Qt::AlignBottom};
+    // Sizes in pixels: the image and the screen the texts are laid out for count points alike only
+    // where their dots an inch agree.
+    QImage blank(240, 30 * int(texts.size() + 1) + 10, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    for (const QFont& font : fonts) {
+        SCOPED_TRACE(font.family().toStdString());
+        GlyphTexts glyphs;
+        glyphs.Expect(font, texts);
+        for (const int flags : alignments) {
+            SCOPED_TRACE(flags);
+            QImage ours = blank.copy();
+            QImage theirs = ours.copy();
+            QPainter o(&ours), t(&theirs);
+            t.setFont(font);
+            GlyphTexts::Runs runs;
+            for (qsizetype i = 0; i <= texts.size(); ++i) {
+                const QString text = i < texts.size() ? texts[i] : QStringLiteral("niet aangekondigd");
+                const QRect rect(10, 10 + 30 * int(i), 220, 26);
+                const GlyphTexts::Laid& laid = glyphs.Text(font, text);
+                EXPECT_LE(QFontMetricsF(font).horizontalAdvance(text), laid.advance + 1e-9) << text.toStdString();
+                runs.Add(laid, GlyphTexts::Origin(laid, rect, flags));
+                t.drawText(rect, flags, text);
+            }
+            runs.Draw(o);
+            o.end();
+            t.end();
+            for (int row = 0; row <= int(texts.size()); ++row) {
+                const QRect band(0, 10 + 30 * row, ours.width(), 26);
+                EXPECT_EQ(ours.copy(band), theirs.copy(band))
+                    << (row < texts.size() ? texts[row] : QStringLiteral("niet aangekondigd")).toStdString();
+            }
+        }
+    }
+}
+
 // Each bar is whole pixels of the three colours, stacked O, M, N, each block as tall as its
 // hours on the scale, at a small and a large size.
 TEST(YearChartPixels, BarsAreSharpAndInProportion)
@@ -253,6 +307,13 @@ TEST(YearChartPixels, BarsAreSharpAndInProportion)
         replay.drawPicture(0, 0, paper);
         replay.end();
         EXPECT_EQ(img, replayed);
+        // On screen the texts come from glyphs laid out once: the same pixels again.
+        GlyphTexts texts;
+        QImage screen(size, QImage::Format_RGB32);
+        QPainter onScreen(&screen);
+        DrawYearChart(onScreen, screen.rect(), f, &texts);
+        onScreen.end();
+        EXPECT_EQ(img, screen);
         int tallest = 0;
         std::array<std::array<int, 3>, 12> counts{};
         const auto shiftOf = [&](int x, int y) {
