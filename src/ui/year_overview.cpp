@@ -338,8 +338,9 @@ void TJaarOverzicht::Show(Colour team, bool mine, int year)
                    std::max(560,
                             m.top() + Keuze->sizeHint().height() + spacing + Grafiek->sizeHint().height() + spacing
                                 + Tabel->sizeHint().height() + m.bottom()));
+        // Within the screen, less room for the window's frame.
         if (const QScreen* s = screen())
-            size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
+            size = size.boundedTo(s->availableGeometry().size() - QSize(10, 40));
         resize(size);
     }
     show();
