@@ -283,6 +283,7 @@ TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* par
 
     Grafiek = new YearChart(this, &texts_);
     Tabel = new FiguresGrid(this, &texts_);
+    Tabel->setAccessibleName(QStringLiteral("Totalen"));
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(Keuze);
@@ -448,6 +449,9 @@ void TJaarOverzicht::Recompute()
     Grafiek->SetFigures(figures_);
 
     Tabel->SetTable(table_);
+    // The grid is drawn, not made of cells a screen reader can visit: it reads the table as text,
+    // as wendeldag-cli stats prints it.
+    Tabel->setAccessibleDescription(QString::fromStdString(TableText(table_)));
 }
 
 QString TJaarOverzicht::Title() const

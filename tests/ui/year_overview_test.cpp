@@ -9,6 +9,7 @@
 #include "ui/glyph_texts.h"
 #include "ui/year_overview.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -75,6 +76,12 @@ TEST_F(Overview, OpensForTheFilterTeamAndShowsTheCliTable)
     EXPECT_EQ(w->Year(), 2024);
     EXPECT_EQ(w->windowTitle(), "Jaaroverzicht 2024, ploeg geel");
     EXPECT_EQ(WindowRows(*w), CliRows({"stats", "--team", "geel", "--year", "2024"}));
+    // A screen reader gets the same table as text, as the command line prints it.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w->Tabel);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->text(QAccessible::Name), "Totalen");
+    EXPECT_EQ(table->text(QAccessible::Description).toUtf8(),
+              RunCli({"stats", "--team", "geel", "--year", "2024"}).out);
     // WD_SCREENSHOTS=folder keeps pictures of the window at a small and a large size.
     if (const QString shots = qEnvironmentVariable("WD_SCREENSHOTS"); !shots.isEmpty())
         for (const QSize size : {QSize(520, 420), QSize(1400, 1000)}) {
