@@ -1,6 +1,6 @@
 // The iCalendar writer with any text: every physical line at most 75 octets and valid UTF-8,
 // folding undone gives the line back, escaping undone gives the text back.
-#include "cli/ical.h"
+#include "ical/ical.h"
 #include "check.h"
 
 #include <QString>
@@ -74,7 +74,7 @@ int Ical(const std::uint8_t* data, std::size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     // Escaping: valid UTF-8, no control characters but the tab, no bare separators.
-    const std::string escaped = cli::ical::EscapeText(text);
+    const std::string escaped = ical::EscapeText(text);
     FUZZ_CHECK(ValidUtf8(escaped));
     for (std::size_t i = 0; i < escaped.size(); ++i) {
         const auto c = static_cast<unsigned char>(escaped[i]);
@@ -92,7 +92,7 @@ int Ical(const std::uint8_t* data, std::size_t size)
     for (const char c : text)
         if (c != '\r' && c != '\n')
             line += c;
-    const std::string folded = cli::ical::FoldLine(line);
+    const std::string folded = ical::FoldLine(line);
     const auto unfolded = Unfold(folded);
     FUZZ_CHECK(unfolded.size() == 1 && unfolded[0] == line);
     if (ValidUtf8(line))
@@ -103,11 +103,11 @@ int Ical(const std::uint8_t* data, std::size_t size)
     const auto at = [&](std::size_t i) { return size > i ? data[i] : std::uint8_t(0); };
     const int y = 1 + (at(0) | at(1) << 8) % 9999;
     const local_days first{year{y} / month{1u + at(2) % 12u} / day{1u + at(3) % 28u}};
-    const cli::ical::LocalMinutes start = first + minutes{at(4) * 6};
-    const cli::ical::LocalMinutes end = start + minutes{1 + at(5) * 7};
-    cli::ical::Calendar cal{
+    const ical::LocalMinutes start = first + minutes{at(4) * 6};
+    const ical::LocalMinutes end = start + minutes{1 + at(5) * 7};
+    ical::Calendar cal{
         text, text, {{text, text, text, start, end}, {text, text, "", end, end + hours{8}}}, nullptr, std::nullopt};
-    const std::string out = cli::ical::Write(cal, sys_seconds{seconds{std::int64_t(at(6)) << 24}});
+    const std::string out = ical::Write(cal, sys_seconds{seconds{std::int64_t(at(6)) << 24}});
     const auto lines = Unfold(out);
     FUZZ_CHECK(lines.size() >= 4 && lines.front() == "BEGIN:VCALENDAR" && lines.back() == "END:VCALENDAR");
     for (const std::string& l : lines) {

@@ -5,128 +5,17 @@
 #include "command_line.h"
 #include "commands.h"
 #include "diary_option.h"
-#include "ical.h"
-#include "rules/date_text.h"
+#include "ical/ical.h"
+#include "ical/shift_events.h"
 #include "rules/roster.h"
 #include "rules/shift_times.h"
-#include "stats/figures.h"
 #include "zone_option.h"
 
 #include <QDateTime>
-#include <array>
-#include <cstdio>
-#include <span>
 
 namespace wd::cli {
 
-namespace {
-
 using namespace std::chrono;
-
-struct ShiftInfo {
-    const char* letter;
-    const char* summary;
-};
-constexpr ShiftInfo kShifts[3] = {
-    {"O", "Ochtenddienst (O)"},
-    {"M", "Middagdienst (M)"},
-    {"N", "Nachtdienst (N)"},
-};
-
-// "10,25": an entry's hours as the day window shows them.
-std::string DutchHours(double h)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", h);
-    std::string out = buf;
-    for (char& c : out)
-        if (c == '.')
-            c = ',';
-    return out;
-}
-
-// The first entry of that kind and shift letter among the day's entries, for its text and hours.
-const DiaryEntry* EntryFor(std::span<const DiaryEntry> day, DiaryKind kind, std::size_t shift)
-{
-    for (const DiaryEntry& e : day)
-        if (e.kind == kind && e.shift
-            && std::size_t(e.shift == DiaryShift::Morning         ? 0
-                               : e.shift == DiaryShift::Afternoon ? 1
-                                                                  : 2)
-                == shift)
-            return &e;
-    return nullptr;
-}
-
-// The worker's own shifts and notes of the period. The own shift of a day keeps the UID of the
-// rota's shift, date and letter as in the team export but with "mijn" for the team, also when a
-// swap changed it: importing a later export moves the event instead of adding one. A swap onto a
-// free day takes its own letter; an extra shift ends in "-extra" ("-extra2" for a second one of
-// the same letter). A note is an all-day event whose UID holds the entry's number in the diary,
-// so changing its text updates it. Hours given in an entry leave the shift's times as they are:
-// they say how long it counted, not when it began; the description names them.
-void AddMyShifts(ical::Calendar& cal, const MyDiary& my, Date from, Date to, const ShiftTimes& times)
-{
-    StatsInput in;
-    in.team = my.team.colour;
-    in.from = from;
-    in.to = to;
-    in.times = times;
-    in.diary = my.entries;
-    const std::string teamText = "Ploeg " + std::string(my.team.name);
-    std::size_t next = 0; // the entries are in date order
-    for (const StatsDay& day : DayList(in)) {
-        const std::size_t first = next;
-        while (next < my.entries.size() && my.entries[next].date == day.date)
-            ++next;
-        const std::span<const DiaryEntry> entries(my.entries.data() + first, next - first);
-        for (const DiaryEntry& e : entries) {
-            if (e.kind != DiaryKind::Note)
-                continue;
-            ical::Event note;
-            note.uid = BasicDate(day.date) + "-notitie-" + std::to_string(e.id) + "-mijn@wendeldag";
-            const std::size_t lineEnd = e.text.find_first_of("\r\n");
-            note.summary = e.text.empty() ? std::string("Notitie") : e.text.substr(0, lineEnd);
-            if (lineEnd != std::string::npos)
-                note.description = e.text;
-            note.start = floor<minutes>(local_seconds{local_days{day.date.time_since_epoch()}});
-            note.end = note.start;
-            note.allDay = true;
-            cal.events.push_back(std::move(note));
-        }
-        std::array<int, 3> extras{};
-        for (const WorkedShift& w : day.worked) {
-            const WallSpan span = ShiftSpan(times, w.shift, local_days{day.date.time_since_epoch()});
-            ical::Event e;
-            if (w.source == ShiftSource::Extra) {
-                e.uid = BasicDate(day.date) + "-" + kShifts[w.shift].letter + "-mijn-extra";
-                if (++extras[w.shift] > 1)
-                    e.uid += std::to_string(extras[w.shift]);
-            } else {
-                e.uid = BasicDate(day.date) + "-" + kShifts[day.rotaShift.value_or(w.shift)].letter + "-mijn";
-            }
-            e.uid += "@wendeldag";
-            e.summary = kShifts[w.shift].summary;
-            if (w.source == ShiftSource::Rota) {
-                e.description = teamText;
-            } else {
-                const DiaryKind kind = w.source == ShiftSource::Swap ? DiaryKind::Swap : DiaryKind::ExtraShift;
-                e.description = std::string(DiaryKindName(kind));
-                if (const DiaryEntry* entry = EntryFor(entries, kind, w.shift)) {
-                    if (entry->hours)
-                        e.description += " (" + DutchHours(*entry->hours) + " uur)";
-                    if (!entry->text.empty())
-                        e.description += ": " + entry->text;
-                }
-            }
-            e.start = span.start;
-            e.end = span.end;
-            cal.events.push_back(std::move(e));
-        }
-    }
-}
-
-} // namespace
 
 int Ics(const QStringList& args)
 {
@@ -218,27 +107,11 @@ int Ics(const QStringList& args)
     cal.prodid = std::string("-//Wendeldag//wendeldag-cli ") + build::Version + "//NL";
     if (my) {
         cal.name = "Wendeldag mijn diensten";
-        AddMyShifts(cal, *my, *from, *to, times);
+        cal.events = ical::MyEvents(my->team, my->entries, *from, *to, times);
     } else {
         const Team& chosen = **team;
         cal.name = "Wendeldag ploeg " + std::string(chosen.name);
-        const std::string description = "Ploeg " + std::string(chosen.name);
-        for (Date d = *from; d <= *to; d += days{1}) {
-            const DayRoster r = RosterForDate(d);
-            const Colour shifts[3] = {r.Morning, r.Afternoon, r.Night};
-            for (int s = 0; s < 3; ++s) {
-                if (shifts[s] != chosen.colour)
-                    continue;
-                const WallSpan span = ShiftSpan(times, std::size_t(s), local_days{d.time_since_epoch()});
-                ical::Event e;
-                e.uid = BasicDate(d) + "-" + kShifts[s].letter + "-" + std::string(chosen.name) + "@wendeldag";
-                e.summary = kShifts[s].summary;
-                e.description = description;
-                e.start = span.start;
-                e.end = span.end;
-                cal.events.push_back(std::move(e));
-            }
-        }
+        cal.events = ical::TeamEvents(chosen, *from, *to, times);
     }
     const sys_seconds now{seconds{QDateTime::currentSecsSinceEpoch()}};
     const std::string text = ical::Write(cal, now);

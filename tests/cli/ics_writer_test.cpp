@@ -1,5 +1,5 @@
 // The iCalendar writer: folding, escaping; the folded text read back by a real parser.
-#include "cli/ical.h"
+#include "ical/ical.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace wd::cli::ical;
+using namespace wd::ical;
 using wd::ZoneFacts;
 using namespace std::chrono;
 

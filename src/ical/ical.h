@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace wd::cli::ical {
+namespace wd::ical {
 
 // Wall-clock time: in the calendar's zone, or without one ("floating" in iCalendar), when a
 // shift starts at 06:00 wherever the worker is.
@@ -49,4 +49,4 @@ std::string EscapeText(std::string_view text);
 // inside a UTF-8 character; every physical line ends in CRLF.
 std::string FoldLine(std::string_view line);
 
-} // namespace wd::cli::ical
+} // namespace wd::ical

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace wd::cli::ical {
+namespace wd::ical {
 
 namespace {
 
@@ -337,4 +337,4 @@ std::string Write(const Calendar& calendar, sys_seconds stamp)
     return out;
 }
 
-} // namespace wd::cli::ical
+} // namespace wd::ical
