@@ -1,7 +1,7 @@
 // The twelve-month page (layout 7) printed to an A4 PDF through the print job, at 300 and 600 dpi.
-#include "draw/locale_texts.h"
 #include "print/print_device.h"
 #include "print/print_job.h"
+#include "sheet_qt/locale_texts.h"
 
 #include <QApplication>
 #include <QDir>

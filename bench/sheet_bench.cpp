@@ -1,6 +1,6 @@
 // One month sheet drawn onto a QImage through the Qt canvas, against a bare clear of the same image.
-#include "draw/qt_canvas.h"
 #include "sheet/sheet.h"
+#include "sheet_qt/qt_canvas.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,13 +1,13 @@
 #pragma once
 // The main window as the benchmarks drive it: a fixed clock, the navigator, optionally the diary,
 // a client size, and the event loop run until the sheet has been painted.
-#include "logic/app_state.h"
 #include "sheet/sheet.h"
 #include "ui/dialogs.h"
 #include "ui/diary_view.h"
 #include "ui/kal.h"
 #include "ui/nav.h"
 #include "ui/time_source.h"
+#include "window_rules/app_state.h"
 
 #include <QApplication>
 #include <QTimer>

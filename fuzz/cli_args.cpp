@@ -1,7 +1,7 @@
 // The command line's dates, months, sizes and shift times, each held against a regular
 // expression of its shape and, when accepted, written back to the same text.
 #include "check.h"
-#include "cli/args.h"
+#include "cli_args/args.h"
 #include "rules/shift_times.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // The answer of "Ga naar jaar?", held against a second reading of the same grammar written
 // with a regular expression instead of a hand-made scanner.
 #include "check.h"
-#include "logic/kal_logic.h"
+#include "window_rules/kal_logic.h"
 
 #include <QString>
 #include <regex>

@@ -1,16 +1,16 @@
 // Wendeldag: the calendar program. Names the application, then creates the main window, the
 // print dialog and the navigator, in that order, and runs until the main window closes.
-#include "draw/locale_texts.h"
-#include "logic/app_state.h"
-#include "logic/kal_logic.h"
+#include "sheet_qt/locale_texts.h"
 #include "ui/afdr.h"
 #include "ui/dialogs.h"
 #include "ui/diary_view.h"
 #include "ui/kal.h"
 #include "ui/nav.h"
 #include "ui/time_source.h"
+#include "window_rules/app_state.h"
+#include "window_rules/kal_logic.h"
 
-#include "single_instance.h"
+#include "single_instance/single_instance.h"
 
 #include "buildinfo.h"
 

@@ -1,5 +1,5 @@
 // wendeldag-cli days FROM TO: one CSV line per date with weekday, week, label and the three teams.
-#include "command_line.h"
+#include "cli_args/command_line.h"
 #include "commands.h"
 #include "output/safe_file.h"
 #include "rules/calendar.h"

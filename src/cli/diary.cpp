@@ -1,6 +1,6 @@
 // wendeldag-cli diary list | export | import: the worker's own diary as CSV.
-#include "args.h"
-#include "command_line.h"
+#include "cli_args/args.h"
+#include "cli_args/command_line.h"
 #include "commands.h"
 #include "diary/diary_csv.h"
 #include "diary/diary_store.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The worker's diary as several subcommands read it: the --diary option, and for stats and ics
 // --mine, the chosen team with its entries. Reading never creates a diary file.
-#include "command_line.h"
+#include "cli_args/command_line.h"
 #include "rules/diary_entry.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 // iCalendar file, to import the rota into a phone or desktop calendar. Re-importing a newer
 // export updates the events (stable UIDs).
 #include "buildinfo.h"
-#include "command_line.h"
+#include "cli_args/command_line.h"
 #include "commands.h"
 #include "diary_option.h"
 #include "ical/ical.h"

@@ -1,6 +1,6 @@
 // wendeldag-cli: the calendar's rules, sheets and prints from the command line.
 #include "buildinfo.h"
-#include "command_line.h"
+#include "cli_args/command_line.h"
 #include "commands.h"
 
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 // wendeldag-cli print: the print job of the main window, without its dialogs, onto an A4 PDF.
 #include "buildinfo.h"
-#include "command_line.h"
+#include "cli_args/command_line.h"
 #include "commands.h"
-#include "draw/locale_texts.h"
-#include "draw/qt_canvas.h"
-#include "logic/today.h"
 #include "print/print_device.h"
 #include "print/print_job.h"
+#include "sheet_qt/locale_texts.h"
+#include "sheet_qt/qt_canvas.h"
+#include "window_rules/today.h"
 
 #include "output/safe_file.h"
 

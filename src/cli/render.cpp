@@ -1,10 +1,10 @@
 // wendeldag-cli render: one month sheet as the main window shows it, written as a PNG image.
-#include "command_line.h"
+#include "cli_args/command_line.h"
 #include "commands.h"
-#include "draw/locale_texts.h"
-#include "draw/qt_canvas.h"
-#include "logic/today.h"
 #include "sheet/sheet.h"
+#include "sheet_qt/locale_texts.h"
+#include "sheet_qt/qt_canvas.h"
+#include "window_rules/today.h"
 
 #include <QBuffer>
 #include <QImage>

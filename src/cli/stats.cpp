@@ -1,7 +1,7 @@
 // wendeldag-cli stats: a period's shifts and hours for a team, or for the worker with the diary
 // applied, per month and in total, as a table for people or CSV for spreadsheets.
-#include "args.h"
-#include "command_line.h"
+#include "cli_args/args.h"
+#include "cli_args/command_line.h"
 #include "commands.h"
 #include "diary_option.h"
 #include "rules/roster.h"

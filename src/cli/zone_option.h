@@ -1,7 +1,7 @@
 #pragma once
 // The shift times and the time zone, as ics and stats read them: --times TIJDEN and
 // --timezone ZONE (Europe/Amsterdam when not given; "floating" for wall-clock times).
-#include "command_line.h"
+#include "cli_args/command_line.h"
 #include "rules/shift_times.h"
 #include "rules/zone.h"
 

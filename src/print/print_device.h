@@ -3,8 +3,8 @@
 // A printer that writes a PDF file (the setup dialog's "print to file", wendeldag-cli) paints
 // into memory; the file is written as a whole by the safe writer when the document ends, so a
 // full disk or a folder without permission is an error, never a cut-off PDF.
-#include "draw/qt_canvas.h"
 #include "print_job.h"
+#include "sheet_qt/qt_canvas.h"
 
 #include "output/safe_file.h"
 

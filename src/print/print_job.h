@@ -2,8 +2,8 @@
 // The print command's job: dialog, colour warning, one page in the chosen layout, clean-up.
 // The window and the printer are reached through two small interfaces so the job runs the same
 // from the main window, from wendeldag-cli and under test.
-#include "logic/app_state.h"
 #include "print_layout.h"
+#include "window_rules/app_state.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "afdr.h"
-#include "logic/kal_logic.h"
 #include "print/print_job.h"
+#include "window_rules/kal_logic.h"
 
 #include <QButtonGroup>
 #include <QLocale>

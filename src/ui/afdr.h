@@ -1,8 +1,8 @@
 #pragma once
 // The print dialog "Kalender Afdrukken": seven choices worded for the shown month, the print mode
 // (full roster or one team) and the way to the system's printer-setup dialog.
-#include "draw/locale_texts.h"
-#include "logic/app_state.h"
+#include "sheet_qt/locale_texts.h"
+#include "window_rules/app_state.h"
 
 #include <QDialog>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 #include "day_window.h"
 
-#include "logic/day_details.h"
 #include "rules/calendar.h"
 #include "rules/roster.h"
+#include "window_rules/day_details.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

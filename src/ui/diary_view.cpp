@@ -3,8 +3,8 @@
 #include "day_window.h"
 #include "dialogs.h"
 #include "kal.h"
-#include "logic/day_details.h"
-#include "logic/kal_logic.h"
+#include "window_rules/day_details.h"
+#include "window_rules/kal_logic.h"
 #include "year_overview.h"
 
 #include <QHelpEvent>

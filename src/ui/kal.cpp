@@ -2,13 +2,13 @@
 
 #include "afdr.h"
 #include "buildinfo.h"
-#include "draw/qt_canvas.h"
-#include "logic/day_details.h"
-#include "logic/kal_logic.h"
 #include "nav.h"
 #include "print_command.h"
 #include "rules/roster.h"
 #include "sheet/sheet.h"
+#include "sheet_qt/qt_canvas.h"
+#include "window_rules/day_details.h"
+#include "window_rules/kal_logic.h"
 #include "x11_window.h"
 #include "year_overview.h"
 

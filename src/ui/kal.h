@@ -2,10 +2,10 @@
 // The main window: one month of the rota filling the client area, the menus and keys that
 // move it, the clock that blinks today's frame and follows the date.
 #include "dialogs.h"
-#include "logic/app_state.h"
 #include "rules/roster.h"
 #include "sheet_view.h"
 #include "time_source.h"
+#include "window_rules/app_state.h"
 
 #include <QImage>
 #include <QMainWindow>

@@ -1,8 +1,8 @@
 #include "nav.h"
 
-#include "logic/app_state.h"
-#include "logic/kal_logic.h"
 #include "time_source.h"
+#include "window_rules/app_state.h"
+#include "window_rules/kal_logic.h"
 #include "x11_window.h"
 
 #include <QAction>

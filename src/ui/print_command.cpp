@@ -4,12 +4,12 @@
 
 #include "afdr.h"
 #include "dialogs.h"
-#include "draw/qt_canvas.h"
-#include "logic/app_state.h"
-#include "logic/kal_logic.h"
 #include "print/print_device.h"
 #include "print/print_job.h"
+#include "sheet_qt/qt_canvas.h"
 #include "time_source.h"
+#include "window_rules/app_state.h"
+#include "window_rules/kal_logic.h"
 
 #include <QMessageBox>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "sheet_view.h"
 
-#include "draw/qt_canvas.h"
+#include "sheet_qt/qt_canvas.h"
 
 #include <QEvent>
 #include <QHelpEvent>

@@ -1,7 +1,7 @@
 #include "step_engine.h"
 
-#include "logic/app_state.h"
-#include "logic/kal_logic.h"
+#include "window_rules/app_state.h"
+#include "window_rules/kal_logic.h"
 
 #include <QTimer>
 

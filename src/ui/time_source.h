@@ -1,7 +1,7 @@
 #pragma once
 // Today's date and the current time, injectable so midnight and blinking can be tested. Not
 // to be confused with the main window's `Clock`, its 700 ms timer.
-#include "logic/today.h"
+#include "window_rules/today.h"
 
 #include <QDateTime>
 

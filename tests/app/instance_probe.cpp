@@ -11,7 +11,7 @@
 //   minimise    minimise the window, prints "minimised"
 //   state       prints "normal" or "minimised"
 // End of standard input ends it too.
-#include "app/single_instance.h"
+#include "single_instance/single_instance.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

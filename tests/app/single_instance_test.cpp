@@ -1,5 +1,5 @@
 // The single-instance guard, driven through real processes of tests/app/instance_probe.
-#include "app/single_instance.h"
+#include "single_instance/single_instance.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "cli/args.h"
+#include "cli_args/args.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // A printer and a window for the print job, both recording what the job does with them.
-#include "draw/qt_canvas.h"
 #include "print/print_job.h"
 #include "sheet/recording_canvas.h"
+#include "sheet_qt/qt_canvas.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,8 +2,8 @@
 #include "window_fixture.h"
 
 #include "buildinfo.h"
-#include "logic/kal_logic.h"
 #include "ui/afdr.h"
+#include "window_rules/kal_logic.h"
 
 #include <QAction>
 #include <QActionGroup>

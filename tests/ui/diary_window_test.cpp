@@ -1,9 +1,9 @@
 // The diary in the main window: no file, no change; marks, tooltip, day window, keyboard.
-#include "draw/qt_canvas.h"
-#include "logic/day_details.h"
+#include "sheet_qt/qt_canvas.h"
 #include "ui/day_window.h"
 #include "ui/diary_view.h"
 #include "window_fixture.h"
+#include "window_rules/day_details.h"
 
 #include <QComboBox>
 #include <QDir>

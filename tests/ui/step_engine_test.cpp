@@ -1,7 +1,7 @@
 // The step engine, keys and wheel: the navigator's timer driven by calling its tick.
 #include "window_fixture.h"
 
-#include "logic/kal_logic.h"
+#include "window_rules/kal_logic.h"
 
 #include <QAction>
 #include <QKeyEvent>

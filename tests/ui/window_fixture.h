@@ -1,10 +1,10 @@
 #pragma once
 // The main window and the navigator on the offscreen platform, with a hand-set time source.
 #include "fake_dialogs.h"
-#include "logic/app_state.h"
 #include "ui/kal.h"
 #include "ui/nav.h"
 #include "ui/time_source.h"
+#include "window_rules/app_state.h"
 
 #include <QDateTime>
 #include <QTest>

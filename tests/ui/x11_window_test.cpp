@@ -3,11 +3,11 @@
 // CPU-bound process; Escape after the menu bar had the keyboard; edge and corner drags.
 // Every test is skipped, visibly, where no X server with a window manager can start.
 #include "fake_dialogs.h"
-#include "logic/app_state.h"
-#include "logic/kal_logic.h"
 #include "ui/kal.h"
 #include "ui/nav.h"
 #include "ui/time_source.h"
+#include "window_rules/app_state.h"
+#include "window_rules/kal_logic.h"
 
 #include <QApplication>
 #include <QDir>

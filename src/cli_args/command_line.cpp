@@ -1,8 +1,8 @@
 #include "command_line.h"
 
-#include "logic/today.h"
 #include "output/safe_file.h"
 #include "output/shown_text.h"
+#include "window_rules/today.h"
 
 #include <QFile>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The day under the mouse: the hit test against the sheet the renderer draws, and the text in
 // words.
-#include "logic/day_details.h"
 #include "rules/calendar.h"
 #include "sheet/recording_canvas.h"
 #include "sheet/sheet.h"
+#include "window_rules/day_details.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,5 +1,5 @@
 // The main window's rules without a window: view range, steps, proportion, year answer, texts.
-#include "logic/kal_logic.h"
+#include "window_rules/kal_logic.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The diary's marks on real pixels: without marks the sheet is the same to the pixel, and with
 // them only pixels that were blank change, inside the marks.
-#include "draw/qt_canvas.h"
 #include "sheet/sheet.h"
+#include "sheet_qt/qt_canvas.h"
 
 #include <QImage>
 #include <QPainter>

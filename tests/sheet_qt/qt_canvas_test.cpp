@@ -1,8 +1,8 @@
 // The sheet through the Qt canvas, checked on real pixels.
-#include "draw/locale_texts.h"
-#include "draw/qt_canvas.h"
 #include "rules/roster.h"
 #include "sheet/sheet.h"
+#include "sheet_qt/locale_texts.h"
+#include "sheet_qt/qt_canvas.h"
 
 #include <QFile>
 #include <QFontDatabase>
