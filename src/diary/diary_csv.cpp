@@ -1,6 +1,7 @@
 #include "diary_csv.h"
 
 #include "rules/date_text.h"
+#include "rules/hours_text.h"
 
 #include <chrono>
 
@@ -35,7 +36,7 @@ void AppendDiaryCsvRecord(std::string& out, const DiaryEntry& e)
         out += DiaryShiftLetter(*e.shift);
     out += ',';
     if (e.hours)
-        out += FormatDiaryHours(*e.hours);
+        out += FileHours(*e.hours);
     out += ',';
     AppendField(out, e.text);
     out += "\r\n";
@@ -148,7 +149,7 @@ DiaryCsvResult ParseDiaryCsv(std::string_view text)
                 return fail(recordLine, "onbekende dienst '" + fields[2] + "' (O, M of N)");
         }
         std::string why;
-        e.hours = ParseDiaryHours(fields[3], &why);
+        e.hours = ParseHours(fields[3], &why);
         if (!why.empty() || (fields[3].find(',') != std::string::npos))
             return fail(recordLine, "ongeldig aantal uren '" + fields[3] + "' (een getal van 0 tot 24, met een punt)");
         e.text = std::move(fields[4]);

@@ -1,10 +1,10 @@
 #include "shift_events.h"
 
 #include "rules/date_text.h"
+#include "rules/hours_text.h"
 #include "stats/figures.h"
 
 #include <array>
-#include <cstdio>
 
 namespace wd::ical {
 
@@ -21,18 +21,6 @@ constexpr ShiftInfo kShifts[3] = {
     {"M", "Middagdienst (M)"},
     {"N", "Nachtdienst (N)"},
 };
-
-// "10,25": an entry's hours as the day window shows them.
-std::string DutchHours(double h)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", h);
-    std::string out = buf;
-    for (char& c : out)
-        if (c == '.')
-            c = ',';
-    return out;
-}
 
 // The first entry of that kind and shift letter among the day's entries, for its text and hours.
 const DiaryEntry* EntryFor(std::span<const DiaryEntry> day, DiaryKind kind, std::size_t shift)
@@ -130,7 +118,7 @@ std::vector<Event> MyEvents(const Team& team, std::span<const DiaryEntry> entrie
                 e.description = std::string(DiaryKindName(kind));
                 if (const DiaryEntry* entry = EntryFor(dayEntries, kind, w.shift)) {
                     if (entry->hours)
-                        e.description += " (" + DutchHours(*entry->hours) + " uur)";
+                        e.description += " (" + PeopleHours(*entry->hours) + " uur)";
                     if (!entry->text.empty())
                         e.description += ": " + entry->text;
                 }

@@ -1,6 +1,5 @@
 #include "diary_entry.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace wd {
@@ -97,36 +96,6 @@ std::optional<std::string> ValidateDiaryEntry(const DiaryEntry& e)
     if (*chars > kDiaryMaxTextChars)
         return "De tekst is langer dan 500 tekens.";
     return std::nullopt;
-}
-
-std::string FormatDiaryHours(double hours)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, hours);
-    return std::string(buf, r.ptr);
-}
-
-std::optional<double> ParseDiaryHours(std::string_view text, std::string* error)
-{
-    if (error)
-        error->clear();
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::string s(text);
-    if (const auto comma = s.find(','); comma != std::string::npos && s.find('.') == std::string::npos)
-        s[comma] = '.';
-    double v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-    if (r.ec != std::errc{} || r.ptr != s.data() + s.size() || !std::isfinite(v) || v < 0.0 || v > kDiaryMaxHours) {
-        if (error)
-            *error = "Het aantal uren moet een getal van 0 tot 24 zijn.";
-        return std::nullopt;
-    }
-    return v == 0.0 ? 0.0 : v; // no "-0"
 }
 
 } // namespace wd

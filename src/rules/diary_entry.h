@@ -57,10 +57,4 @@ std::optional<std::size_t> Utf8CharCount(std::string_view text);
 // Why an entry cannot be kept, in Dutch; nullopt when it is valid. The id is not looked at.
 std::optional<std::string> ValidateDiaryEntry(const DiaryEntry& entry);
 
-// Hours as written in files and fields: shortest exact decimal with a point ("7.5", "8").
-std::string FormatDiaryHours(double hours);
-// "7.5" or "7,5"; empty text gives no hours. Nullopt with no error means "no hours";
-// a text that is not a number from 0 to 24 sets error.
-std::optional<double> ParseDiaryHours(std::string_view text, std::string* error);
-
 } // namespace wd

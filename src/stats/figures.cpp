@@ -1,6 +1,7 @@
 #include "figures.h"
 
 #include "rules/calendar.h"
+#include "rules/hours_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +12,6 @@ namespace wd {
 namespace {
 
 using namespace std::chrono;
-
-seconds EntryHours(double h)
-{
-    return seconds{std::llround(h * 3600.0)};
-}
 
 std::optional<std::size_t> RotaShift(Colour team, Date d)
 {
@@ -53,7 +49,7 @@ std::optional<WorkedShift> TakeOwnShift(std::vector<WorkedShift>& worked)
 void ApplyEntries(const StatsInput& in, std::span<const DiaryEntry* const> entries, StatsDay& day)
 {
     const auto lengthOf = [&](const DiaryEntry& e, std::size_t s) {
-        return e.hours ? EntryHours(*e.hours) : ShiftLength(in.times, in.zone, s, day.date);
+        return e.hours ? EntrySeconds(*e.hours) : ShiftLength(in.times, in.zone, s, day.date);
     };
     for (const DiaryEntry* e : entries) {
         if (e->kind != DiaryKind::Swap)
@@ -75,7 +71,7 @@ void ApplyEntries(const StatsInput& in, std::span<const DiaryEntry* const> entri
         const seconds length = taken ? taken->length : seconds{0};
         if (!flag) { // one day of leave however many entries; the first entry's hours count
             flag = true;
-            time = e->hours ? EntryHours(*e->hours) : length;
+            time = e->hours ? EntrySeconds(*e->hours) : length;
         }
     }
     for (const DiaryEntry* e : entries) {

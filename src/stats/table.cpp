@@ -1,5 +1,7 @@
 #include "table.h"
 
+#include "rules/hours_text.h"
+
 #include <array>
 #include <cmath>
 
@@ -55,16 +57,7 @@ const char* ShortMonthName(std::chrono::month m)
 
 std::string FormatHours(seconds time, TableStyle style)
 {
-    const long long hundredths = std::llround(double(time.count()) / 36.0);
-    std::string out = std::to_string(hundredths / 100);
-    const long long frac = hundredths % 100;
-    if (frac != 0) {
-        out += style == TableStyle::Dutch ? ',' : '.';
-        out += char('0' + frac / 10);
-        if (frac % 10 != 0)
-            out += char('0' + frac % 10);
-    }
-    return out;
+    return style == TableStyle::Dutch ? PeopleHours(time) : SheetHours(time);
 }
 
 FiguresTable MakeFiguresTable(const PeriodFigures& p, TableStyle style)

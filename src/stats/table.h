@@ -13,8 +13,8 @@ enum class TableStyle {
     Plain, // "2024-01", "1234.5": for spreadsheets
 };
 
-// Hours with at most two decimals, trailing zeros left off: "8", "7,5", "1234,25" (Dutch: no
-// thousands mark, so the column stays one number per cell).
+// Hours as rules/hours_text.h writes them for people (Dutch) or spreadsheets (Plain); no
+// thousands mark, so the column stays one number per cell.
 std::string FormatHours(std::chrono::seconds time, TableStyle style);
 
 struct ColumnGroup {

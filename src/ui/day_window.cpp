@@ -1,6 +1,7 @@
 #include "day_window.h"
 
 #include "rules/calendar.h"
+#include "rules/hours_text.h"
 #include "rules/roster.h"
 #include "window_rules/day_details.h"
 
@@ -30,9 +31,7 @@ QString Utf8(std::string_view s)
 
 QString HoursText(double h)
 {
-    QString s = QString::fromStdString(FormatDiaryHours(h));
-    s.replace(QLatin1Char('.'), QLatin1Char(',')); // Dutch decimal comma on screen
-    return s;
+    return QString::fromStdString(PeopleHours(h));
 }
 
 const char* const kShiftWords[3] = {"O (ochtend)", "M (middag)", "N (nacht)"};
@@ -119,7 +118,9 @@ DiaryEntry EntryDialog::entry() const
     if (DiaryKindTakesShift(e.kind) && shift_->currentData().toInt() != 0)
         e.shift = DiaryShift(char(shift_->currentData().toInt()));
     std::string why;
-    e.hours = ParseDiaryHours(hours_->text().toStdString(), &why);
+    // The field shows hours rounded for people; left as shown, the exact hours stay.
+    if (!(base_.hours && hours_->text() == HoursText(*base_.hours)))
+        e.hours = ParseHours(hours_->text().toStdString(), &why);
     e.text = text_->toPlainText().toStdString();
     return e;
 }
@@ -127,7 +128,7 @@ DiaryEntry EntryDialog::entry() const
 void EntryDialog::accept()
 {
     std::string why;
-    ParseDiaryHours(hours_->text().toStdString(), &why);
+    ParseHours(hours_->text().toStdString(), &why);
     DiaryEntry e = entry();
     std::optional<std::string> reason;
     if (!why.empty())

@@ -1,12 +1,16 @@
 #include "diary/diary_csv.h"
 #include "diary/diary_store.h"
+#include "rules/hours_text.h"
 #include "support/run_cli.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 
 using namespace wd;
@@ -131,9 +135,48 @@ TEST(CliDiary, ExportImportRoundTrip)
         std::snprintf(date, sizeof date, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
         const std::string want = std::string(date) + "\x1f" + std::string(DiaryKindName(e.kind)) + "\x1f"
             + (e.shift ? std::string(1, DiaryShiftLetter(*e.shift)) : "") + "\x1f"
-            + (e.hours ? FormatDiaryHours(*e.hours) : "") + "\x1f" + e.text;
+            + (e.hours ? FileHours(*e.hours) : "") + "\x1f" + e.text;
         EXPECT_EQ(rows[qsizetype(i + 1)].toStdString(), want) << i;
     }
+}
+
+// Hours of every decimal length import accepts, the smallest a double holds and random ones come
+// back from export and import as exactly the same numbers (0.0001 was once written "1e-04").
+TEST(CliDiary, HoursOfEveryLengthSurviveExportAndImport)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.sqlite"), b = dir.filePath("b.sqlite");
+    std::vector<double> hours
+        = {0.0001, 7.123456789, std::numeric_limits<double>::denorm_min(), std::nextafter(24.0, 0.0), 0.0, 24.0};
+    const std::string digits = "12345678909876543211234567890987654321";
+    std::string err;
+    for (std::size_t n = 1; n <= digits.size(); ++n)
+        for (const std::string& text : {"7." + digits.substr(0, n), "0." + std::string(n - 1, '0') + "3"})
+            hours.push_back(ParseHours(text, &err).value());
+    std::mt19937_64 rng(20);
+    std::uniform_real_distribution<double> any(0.0, 24.0);
+    for (int i = 0; i < 200; ++i)
+        hours.push_back(any(rng));
+    std::vector<DiaryEntry> entries;
+    for (std::size_t i = 0; i < hours.size(); ++i)
+        entries.push_back({0, MakeDate(2026, 1, 1) + std::chrono::days{int(i)}, DiaryKind::ExtraShift,
+                           DiaryShift::Night, hours[i], "uren"});
+    ASSERT_EQ(DiaryStore(a.toStdString()).Import(entries).error, std::nullopt);
+
+    const QString csv1 = dir.filePath("1.csv"), csv2 = dir.filePath("2.csv");
+    CliResult r = RunCli({"diary", "export", "-o", csv1, "--diary", a});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    r = RunCli({"diary", "import", csv1, "--diary", b});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const auto back = DiaryStore(b.toStdString()).Entries(kFirstDate, kLastDate);
+    ASSERT_EQ(back.size(), entries.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        ASSERT_TRUE(back[i].hours);
+        EXPECT_EQ(std::memcmp(&*back[i].hours, &hours[i], sizeof(double)), 0) << FileHours(hours[i]);
+    }
+    ASSERT_EQ(RunCli({"diary", "export", "-o", csv2, "--diary", b}).status, 0);
+    EXPECT_EQ(ReadFile(csv1), ReadFile(csv2));
+    EXPECT_TRUE(ReadFile(csv1).contains(",0.0001,")) << "0.0001 is written as people type it";
 }
 
 TEST(CliDiary, ListByDateAndImportAllOrNothing)

@@ -1,7 +1,11 @@
 #include "rules/diary_entry.h"
+#include "rules/hours_text.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 
 using namespace wd;
 
@@ -83,21 +87,75 @@ TEST(DiaryEntry, Utf8CharCount)
     EXPECT_FALSE(Utf8CharCount("\xE2\x82"));         // cut short
 }
 
-TEST(DiaryHours, ParseAndFormatRoundTrip)
+TEST(Hours, ParseAcceptsEitherMarkAndRefusesTheRest)
 {
     std::string err;
-    EXPECT_EQ(ParseDiaryHours("7,5", &err), 7.5);
-    EXPECT_EQ(ParseDiaryHours(" 8 ", &err), 8.0);
-    EXPECT_FALSE(ParseDiaryHours("", &err));
+    EXPECT_EQ(ParseHours("7,5", &err), 7.5);
+    EXPECT_EQ(ParseHours(" 8 ", &err), 8.0);
+    EXPECT_FALSE(ParseHours("", &err));
     EXPECT_TRUE(err.empty());
-    for (const char* bad : {"-1", "24.5", "abc", "1e1", "7,5,", "nan", "inf", "7.5.1"}) {
-        EXPECT_FALSE(ParseDiaryHours(bad, &err)) << bad;
+    for (const char* bad : {"-1", "24.5", "abc", "1e1", "1e-04", "7,5,", "nan", "inf", "7.5.1", "0x1p3"}) {
+        EXPECT_FALSE(ParseHours(bad, &err)) << bad;
         EXPECT_FALSE(err.empty()) << bad;
     }
-    for (double h : {0.0, 0.1, 7.5, 8.0, 23.999999999999996, 24.0, 1.0 / 3.0}) {
-        EXPECT_EQ(ParseDiaryHours(FormatDiaryHours(h), &err), h) << FormatDiaryHours(h);
+    EXPECT_EQ(FileHours(*ParseHours("-0", &err)), "0");
+}
+
+// People read hours rounded as the figures count them, with a comma; files get the exact number.
+TEST(Hours, OneFormForPeopleAndOneExactFormForFiles)
+{
+    struct Case {
+        double hours;
+        const char* people;
+        const char* file;
+    };
+    const Case cases[] = {
+        {7.123456789, "7,12", "7.123456789"},
+        {0.0001, "0", "0.0001"},
+        {7.5, "7,5", "7.5"},
+        {8.0, "8", "8"},
+        {10.25, "10,25", "10.25"},
+        {23.999, "24", "23.999"},
+        {0.0, "0", "0"},
+        {24.0, "24", "24"},
+        {1.0 / 3.0, "0,33", "0.3333333333333333"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PeopleHours(c.hours), c.people) << c.file;
+        EXPECT_EQ(FileHours(c.hours), c.file);
+        EXPECT_EQ(PeopleHours(EntrySeconds(c.hours)), c.people) << c.file;
     }
-    EXPECT_EQ(FormatDiaryHours(7.5), "7.5");
-    EXPECT_EQ(FormatDiaryHours(8.0), "8");
-    EXPECT_EQ(FormatDiaryHours(*ParseDiaryHours("-0", &err)), "0");
+    EXPECT_EQ(SheetHours(std::chrono::seconds{25644}), "7.12");
+    EXPECT_EQ(PeopleHours(std::chrono::hours{1234} + std::chrono::minutes{15}), "1234,25");
+}
+
+// Whatever ParseHours accepts, FileHours writes back as a text that reads as the same number:
+// decimals of every length, the smallest numbers a double holds, and random ones.
+TEST(Hours, FileFormReadsBackExactly)
+{
+    std::string err;
+    const auto roundTrip = [&](double h) {
+        const std::string text = FileHours(h);
+        EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+        const auto back = ParseHours(text, &err);
+        ASSERT_TRUE(back) << text << ": " << err;
+        EXPECT_EQ(std::memcmp(&*back, &h, sizeof h), 0) << text;
+    };
+    const std::string digits = "1234567890987654321123456789098765432112345678909876543210";
+    for (std::size_t n = 1; n <= digits.size(); ++n) {
+        for (const std::string& text : {"7." + digits.substr(0, n), "0." + std::string(n - 1, '0') + "1",
+                                        "23." + std::string(n, '9'), digits.substr(0, 1) + "," + digits.substr(1, n)}) {
+            SCOPED_TRACE(text);
+            const auto h = ParseHours(text, &err);
+            ASSERT_TRUE(h) << err;
+            roundTrip(*h);
+        }
+    }
+    roundTrip(std::numeric_limits<double>::denorm_min());
+    roundTrip(std::numeric_limits<double>::min());
+    roundTrip(std::nextafter(24.0, 0.0));
+    std::mt19937_64 rng(19);
+    std::uniform_real_distribution<double> any(0.0, 24.0);
+    for (int i = 0; i < 20000; ++i)
+        roundTrip(any(rng));
 }
