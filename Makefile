@@ -95,7 +95,11 @@ fuzz: deps
 			-artifact_prefix=$(FUZZ_BUILD_DIR)/crash-$$t- $(FUZZ_BUILD_DIR)/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
 
-# The C++ layout in .clang-format, applied to every source in place.
-.PHONY: format
+# The C and C++ layout in .clang-format: format applies it to every source in place,
+# format-check (CI) fails on a source it would change.
+FORMAT_SOURCES = git ls-files '*.cpp' '*.h' '*.c'
+.PHONY: format format-check
 format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	$(FORMAT_SOURCES) | xargs clang-format -i
+format-check:
+	$(FORMAT_SOURCES) | xargs clang-format --dry-run --Werror

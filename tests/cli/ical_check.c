@@ -111,7 +111,8 @@ int main(int argc, char** argv)
     }
     icalcomponent_free(cal);
     if (errors || !restrictions || bad) {
-        printf("FAIL %d errors, restriction check %s, %d bad events\n", errors, restrictions ? "passed" : "failed", bad);
+        printf("FAIL %d errors, restriction check %s, %d bad events\n", errors, restrictions ? "passed" : "failed",
+               bad);
         return 1;
     }
     printf("OK %d\n", events);
