@@ -12,19 +12,20 @@ using namespace std::chrono;
 
 namespace {
 
-Figures Sum(const std::vector<StatsDay>& list)
-{
-    Figures f;
-    for (const StatsDay& d : list)
-        AddDay(f, d);
-    return f;
-}
-
-// Months add up to the period and the day list explains every figure.
-void ExpectExplained(const StatsInput& in, const PeriodFigures& p)
+// The period's months are the months computed each on their own (so a day counted in the wrong
+// month shows), and they add up to the period's total.
+void ExpectMonthsAddUp(const StatsInput& in, const PeriodFigures& p)
 {
     Figures months;
     for (const MonthFigures& m : p.months) {
+        SCOPED_TRACE(int(m.month.year()));
+        SCOPED_TRACE(unsigned(m.month.month()));
+        StatsInput alone = in;
+        alone.from = std::max(in.from, Date{std::chrono::sys_days{m.month / 1}});
+        alone.to = std::min(in.to, Date{std::chrono::sys_days{m.month / std::chrono::last}});
+        const PeriodFigures own = ComputeFigures(alone);
+        ASSERT_EQ(own.months.size(), 1u);
+        EXPECT_EQ(own.total, m.figures);
         for (int s = 0; s < 3; ++s) {
             months.shifts[s] += m.figures.shifts[s];
             months.time[s] += m.figures.time[s];
@@ -41,7 +42,6 @@ void ExpectExplained(const StatsInput& in, const PeriodFigures& p)
         months.sickTime += m.figures.sickTime;
     }
     EXPECT_EQ(months, p.total);
-    EXPECT_EQ(Sum(DayList(in)), p.total);
 }
 
 } // namespace
@@ -53,7 +53,7 @@ TEST(Figures, WholeYearsAgreeWithTheDayListOfTheCommandLine)
     for (int y : {1, 1900, 1999, 2000, 2024, 9999}) {
         SCOPED_TRACE(y);
         const std::vector<test::OracleDay> days = test::ReadDays(y);
-        ASSERT_EQ(days.size(), IsLeapYear(y) ? 366u : 365u);
+        ASSERT_EQ(days.size(), std::chrono::year{y}.is_leap() ? 366u : 365u);
         const auto amsterdam = SystemZone("Europe/Amsterdam", y, y);
         ASSERT_TRUE(amsterdam);
         for (const Team& team : Teams) {
@@ -65,14 +65,14 @@ TEST(Figures, WholeYearsAgreeWithTheDayListOfTheCommandLine)
             // The wall clock: every shift 8 hours.
             const PeriodFigures floating = ComputeFigures(in);
             EXPECT_EQ(floating, test::OracleFigures(days, team.name, y, false));
-            ExpectExplained(in, floating);
+            ExpectMonthsAddUp(in, floating);
             // Amsterdam keeps summer time from 1981 on with the labels' Sundays: the night
             // before "Begin zomertijd" lasts 7 hours, before "Einde zomertijd" 9.
             if (y >= 1981) {
                 in.zone = &*amsterdam;
                 const PeriodFigures real = ComputeFigures(in);
                 EXPECT_EQ(real, test::OracleFigures(days, team.name, y, true));
-                ExpectExplained(in, real);
+                ExpectMonthsAddUp(in, real);
             }
         }
     }
@@ -204,7 +204,7 @@ TEST(Figures, DiaryCases)
                 ASSERT_EQ(list[i].worked, plain[i].worked) << "day " << i;
             }
         }
-        ExpectExplained(in, ComputeFigures(in));
+        ExpectMonthsAddUp(in, ComputeFigures(in));
     }
 }
 
