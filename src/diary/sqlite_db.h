@@ -32,7 +32,6 @@ public:
     // The first column of the first row of a statement without parameters.
     std::optional<std::int64_t> QueryInt(std::string_view sql, int* rc = nullptr);
 
-    int LastCode() const { return db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN; }
     std::string LastMessage() const { return db_ ? sqlite3_errmsg(db_) : "geen verbinding"; }
 
 private:

@@ -45,15 +45,4 @@ PageLayout ComputeLayout(int layout, const PrintMargins& m, std::int32_t pw, std
     return p;
 }
 
-PageLayout PlanPage(int layout, std::int32_t portraitWidth, std::int32_t portraitHeight, PageOrientation start)
-{
-    const bool startLand = start == PageOrientation::Landscape;
-    const PrintMargins m
-        = startLand ? ComputeMargins(portraitHeight, portraitWidth) : ComputeMargins(portraitWidth, portraitHeight);
-    const LayoutFacts* facts = LayoutOf(layout);
-    const bool land = facts && facts->orientation == PageOrientation::Landscape;
-    return land ? ComputeLayout(layout, m, portraitHeight, portraitWidth)
-                : ComputeLayout(layout, m, portraitWidth, portraitHeight);
-}
-
 } // namespace wd

@@ -89,9 +89,4 @@ struct PageLayout {
 // after the layout's orientation has been set. Layouts outside 1..7 give no sheets.
 PageLayout ComputeLayout(int layout, const PrintMargins& margins, std::int32_t pageWidth, std::int32_t pageHeight);
 
-// The same for a printer whose printable area is portraitWidth x portraitHeight in portrait
-// (swapped in landscape) and which stands in startOrientation when the job begins.
-PageLayout PlanPage(int layout, std::int32_t portraitWidth, std::int32_t portraitHeight,
-                    PageOrientation startOrientation);
-
 } // namespace wd

@@ -17,11 +17,6 @@ inline int WeekdayNumber(Date d)
     return int(std::chrono::weekday{d}.c_encoding()) + 1;
 }
 
-inline bool IsLeapYear(int year)
-{
-    return std::chrono::year{year}.is_leap();
-}
-
 inline Date MakeDate(int year, unsigned month, unsigned day)
 {
     return std::chrono::sys_days{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}};

@@ -253,7 +253,7 @@ void YearChart::paintEvent(QPaintEvent*)
 }
 
 TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* parent)
-    : QWidget(parent, Qt::Window), dialogs_(dialogs), printer_(printer), setup_(&TPrnDlg::RunSystemPrinterSetup)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs), printer_(printer)
 {
     setObjectName(QStringLiteral("Jaaroverzicht"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -485,7 +485,7 @@ void TJaarOverzicht::keyPressEvent(QKeyEvent* event)
 
 void TJaarOverzicht::PrintClick()
 {
-    if (!setup_(printer_, this))
+    if (!TPrnDlg::RunSystemPrinterSetup(printer_, this))
         return;
     QString why;
     if (!PrintPage(printer_, &why))

@@ -84,8 +84,6 @@ public:
     void StepYear(int delta);
 
     // The printer-setup dialog, then one page. The setup can be replaced for tests.
-    using PrinterSetup = bool (*)(QPrinter& printer, QWidget* parent);
-    void SetPrinterSetup(PrinterSetup setup) { setup_ = setup; }
     void PrintClick();
     // The overview on one page of the printer; false with a Dutch reason when it cannot print.
     bool PrintPage(QPrinter& printer, QString* why) const;
@@ -114,7 +112,6 @@ private:
     Dialogs& dialogs_;
     QPrinter& printer_;
     GlyphTexts texts_; // the chart's and the table's, laid out once
-    PrinterSetup setup_;
     diary::DiaryStore* diary_ = nullptr;
     std::uint64_t diaryStamp_ = 0; // the diary's change stamp the figures were made with
     bool mine_ = false;

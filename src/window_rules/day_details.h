@@ -26,13 +26,6 @@ struct DayCellHit {
 // a view outside February 0001 .. November 9999 or an empty client area.
 std::optional<DayCellHit> DayCellAt(int x, int y, int clientWidth, int clientHeight, int viewYear, unsigned viewMonth);
 
-inline std::optional<Date> CellDateAt(int x, int y, int clientWidth, int clientHeight, int viewYear, unsigned viewMonth)
-{
-    if (const auto hit = DayCellAt(x, y, clientWidth, clientHeight, viewYear, viewMonth))
-        return hit->date;
-    return std::nullopt;
-}
-
 // The full Dutch date: "zaterdag 1 januari 2000".
 QString DutchLongDate(Date date);
 

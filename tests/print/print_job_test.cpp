@@ -1,4 +1,5 @@
 // The print job with a recording printer and window.
+#include "plan_page.h"
 #include "print/print_job.h"
 #include "print_fakes.h"
 
@@ -11,6 +12,7 @@ namespace {
 using test::DrawnSheet;
 using test::FakeHost;
 using test::FakePrinter;
+using test::PlanPage;
 using test::SheetRecorder;
 using ::testing::ElementsAre;
 

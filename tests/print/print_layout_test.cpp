@@ -1,4 +1,5 @@
 // Margins and sheet places of the seven layouts on a 210 x 297 page.
+#include "plan_page.h"
 #include "print/print_layout.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 
 namespace wd {
 namespace {
+using test::PlanPage;
 
 struct Expected {
     int layout;

@@ -75,6 +75,13 @@ struct Month {
 };
 const Month kMonths[] = {{2000, 1}, {2015, 2}, {1, 2}, {9999, 11}};
 
+std::optional<Date> CellDateAt(int x, int y, int clientWidth, int clientHeight, int viewYear, unsigned viewMonth)
+{
+    if (const auto hit = DayCellAt(x, y, clientWidth, clientHeight, viewYear, viewMonth))
+        return hit->date;
+    return std::nullopt;
+}
+
 std::optional<Date> At(int x, int y, const Size& s, const Month& m)
 {
     return CellDateAt(x, y, s.w, s.h, m.year, m.month);
