@@ -4,30 +4,47 @@ BUILD_DIR ?= build
 CMAKE_OPTS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-# Debian packages the project needs to build, test and look at itself.
-PACKAGES := cmake ninja-build g++ make pkg-config \
-	qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation \
-	libgtest-dev libgmock-dev googletest libbenchmark-dev python3
-# Printing: PDF checks and a private print server for the print tests.
-PACKAGES += poppler-utils cups-daemon cups-client printer-driver-cups-pdf
+# Debian packages, in two lists. RUN_PACKAGES: what building and running the calendar and
+# wendeldag-cli needs (make run). TEST_PACKAGES: what the tests, benchmarks, packaging checks
+# and fuzzers add on top (make test, make deps). A package the programs need at run time goes
+# in RUN_PACKAGES; one only a test or a developer tool needs goes in TEST_PACKAGES.
+RUN_PACKAGES := cmake ninja-build g++ make pkg-config dpkg-dev \
+	qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation
 # Qt's own dialog texts ("Annuleren") in the user's language.
-PACKAGES += qt6-translations-l10n
-# The diary: SQLite, and its shell for looking into a diary file.
-PACKAGES += libsqlite3-dev sqlite3
-# The window under a real X server and window manager: its X calls and the tests that drive it.
-PACKAGES += libxcb1-dev libxcb-xkb-dev xvfb openbox xdotool x11-xserver-utils x11-utils
+RUN_PACKAGES += qt6-translations-l10n
+# The diary in SQLite.
+RUN_PACKAGES += libsqlite3-dev
+# The window's X calls (keyboard repeat, frame, mouse buttons).
+RUN_PACKAGES += libxcb1-dev libxcb-xkb-dev
+# Time zones of the iCalendar export.
+RUN_PACKAGES += tzdata
+
+# Unit tests and benchmarks.
+TEST_PACKAGES := libgtest-dev libgmock-dev googletest libbenchmark-dev python3
+# Printing: PDF checks and a private print server for the print tests.
+TEST_PACKAGES += poppler-utils cups-daemon cups-client printer-driver-cups-pdf
+# The diary's shell, for looking into a diary file.
+TEST_PACKAGES += sqlite3
+# The window under a real X server and window manager, and the tests that drive it.
+TEST_PACKAGES += xvfb openbox xdotool x11-xserver-utils x11-utils
+# iCalendar export checks, packaging checks, the fuzzers, the layout check.
+TEST_PACKAGES += python3-icalendar libical-dev desktop-file-utils lintian librsvg2-bin \
+	bash-completion man-db groff-base appstream clang libclang-rt-14-dev clang-format
+
+PACKAGES = $(RUN_PACKAGES) $(TEST_PACKAGES)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps deps-run build run test bench clean
 
 all: build
 
-deps:
+# Installs the missing packages of the list $(1) through apt-get.
+define install_missing
 	@if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then \
-		echo "Dit systeem heeft geen apt: installeer zelf $(PACKAGES)"; exit 1; fi; \
+		echo "Dit systeem heeft geen apt: installeer zelf $(1)"; exit 1; fi; \
 	missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 		dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -35,14 +52,32 @@ deps:
 		$(SUDO) apt-get update -q && \
 		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
 	fi
+endef
 
-$(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_OPTS)
+deps:
+	$(call install_missing,$(PACKAGES))
 
-build: deps $(BUILD_DIR)/build.ninja
+deps-run:
+	$(call install_missing,$(RUN_PACKAGES))
+
+# make run configures a new build folder without the tests and benchmarks (their packages are
+# not installed then); make build and make test switch them on in an existing one.
+define configure
+	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
+		echo cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWENDELDAG_TESTS=$(1) -DWENDELDAG_BENCH=$(1) $(CMAKE_OPTS); \
+		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWENDELDAG_TESTS=$(1) -DWENDELDAG_BENCH=$(1) $(CMAKE_OPTS); \
+	elif [ "$(1)" = ON ] && grep -q '^WENDELDAG_\(TESTS\|BENCH\):BOOL=OFF' $(BUILD_DIR)/CMakeCache.txt; then \
+		cmake -S . -B $(BUILD_DIR) -DWENDELDAG_TESTS=ON -DWENDELDAG_BENCH=ON $(CMAKE_OPTS); \
+	fi
+endef
+
+build: deps
+	$(call configure,ON)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: deps-run
+	$(call configure,OFF)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target wendeldag wendeldag-cli
 	$(BUILD_DIR)/bin/wendeldag
 
 test: build
@@ -54,9 +89,6 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR)
-
-# iCalendar export checks, packaging checks, the fuzzers.
-PACKAGES += python3-icalendar libical-dev tzdata desktop-file-utils lintian librsvg2-bin bash-completion man-db groff-base appstream dpkg-dev clang libclang-rt-14-dev clang-format
 
 .PHONY: package
 # Debian package in $(BUILD_DIR), installable with: apt install ./$(BUILD_DIR)/wendeldag_*.deb
