@@ -31,7 +31,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <chrono>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -60,8 +59,10 @@ constexpr int kClockInterval = 700;
 constexpr int kMinOuterWidth = 420;
 constexpr int kMinOuterHeight = 336;
 constexpr int kSettleDelay = 300;
-// How long the start waits for the window manager to say how wide its frame will be.
-constexpr std::chrono::milliseconds kFrameAnswerWait{300};
+// How often, and how many times, a frame the window manager had not told by the first show is
+// looked for again.
+constexpr int kFrameLookInterval = 10;
+constexpr int kFrameLookCount = 100;
 
 enum class Check { No, Yes };
 
@@ -84,6 +85,12 @@ TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, 
     : QMainWindow(parent), state_(state), time_(time), dialogs_(dialogs)
 {
     InitWendeldagResources();
+    // The minimum is on the outer size and the window opens centred with its frame: ask the
+    // window manager first how wide that frame will be, so its answer is there by the first show.
+    if (x11::Available()) {
+        winId();
+        frameAsked_ = x11::RequestFrameExtents(windowHandle());
+    }
     // The sheet keeps the face and style of the window's font and sets its own sizes.
     setFont(QFont(QString::fromStdString(WindowFont().Name), WindowFont().Size, QFont::Bold));
     setWindowIcon(QIcon(QStringLiteral(":/wendeldag/icons/wendeldag.png")));
@@ -120,12 +127,11 @@ TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, 
     FormCreate();
     Clock_->start();
 
-    // The minimum is on the outer size: ask the window manager now how wide the frame of
-    // the window will be, before it is shown.
-    if (x11::Available()) {
-        winId();
-        frame_ = x11::FrameExtents(windowHandle(), kFrameAnswerWait);
-    }
+    frameLook_ = new QTimer(this);
+    frameLook_->setSingleShot(true);
+    frameLook_->setInterval(kFrameLookInterval);
+    connect(frameLook_, &QTimer::timeout, this, &TScherm::LookForLateFrame);
+
     // Opens at the smallest size, in proportion.
     const int menuHeight = menuBar()->sizeHint().height();
     resize(kMinOuterWidth, kMinOuterWidth * 3 / 4 + menuHeight);
@@ -601,23 +607,49 @@ void TScherm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (firstShow_) {
         firstShow_ = false;
-        // Centred with its frame, known before the window is framed on X11.
-        if (QScreen* s = screen()) {
-            const QRect avail = s->availableGeometry();
-            const QMargins m = FrameMargins();
-            const QSize outer = size().grownBy(m);
-            const QPoint frameAt(avail.x() + (avail.width() - outer.width()) / 2,
-                                 avail.y() + (avail.height() - outer.height()) / 2);
-            if (frame_)
-                setGeometry(QRect(frameAt + QPoint(m.left(), m.top()), size())); // the client's place
-            else
-                move(frameAt);
-        }
+        if (frameAsked_)
+            frame_ = x11::FrameExtents(windowHandle());
+        PlaceCentred();
+        // Not told yet: shown now all the same, and centred again once the answer is there.
+        if (frameAsked_ && !frame_)
+            frameLook_->start();
     }
     UpdateMinimumSize();
     settledFrame_ = frameGeometry();
     if (frame_ && settledFrame_.size() == size())
         settledFrame_ = geometry().marginsAdded(*frame_);
+}
+
+void TScherm::PlaceCentred()
+{
+    // Centred with its frame, known before the window is framed on X11.
+    QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect avail = s->availableGeometry();
+    const QMargins m = FrameMargins();
+    const QSize outer = size().grownBy(m);
+    const QPoint frameAt(avail.x() + (avail.width() - outer.width()) / 2,
+                         avail.y() + (avail.height() - outer.height()) / 2);
+    if (frame_)
+        setGeometry(QRect(frameAt + QPoint(m.left(), m.top()), size())); // the client's place
+    else
+        move(frameAt);
+}
+
+void TScherm::LookForLateFrame()
+{
+    frame_ = x11::FrameExtents(windowHandle());
+    if (!frame_) {
+        if (++frameLooks_ < kFrameLookCount)
+            frameLook_->start();
+        return;
+    }
+    if (!isVisible() || windowState() != Qt::WindowNoState)
+        return;
+    PlaceCentred();
+    UpdateMinimumSize();
+    settledFrame_ = geometry().marginsAdded(*frame_);
 }
 
 QMargins TScherm::FrameMargins() const

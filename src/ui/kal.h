@@ -152,6 +152,8 @@ private:
     void UpdateMinimumSize();
     void KeepProportionAfterResize();
     QMargins FrameMargins() const;
+    void PlaceCentred();
+    void LookForLateFrame();
     void KeyboardLeft();
 
     AppState& state_;
@@ -209,6 +211,11 @@ private:
     QRect settledFrame_;            // the outer rectangle before the resize that is settling
     std::optional<int> dragEdge_;   // the edge the mouse holds, seen at the first resize
     std::optional<QMargins> frame_; // the frame, asked of the window manager before mapping
+    // A window manager that answers after the first show: its answer is looked for a while
+    // and the window centred again with it.
+    bool frameAsked_ = false;
+    QTimer* frameLook_ = nullptr;
+    int frameLooks_ = 0;
 };
 
 } // namespace wd

@@ -1,7 +1,6 @@
 #include "x11_window.h"
 
 #include <QGuiApplication>
-#include <QThread>
 #include <QWindow>
 
 #ifdef WD_HAVE_XCB
@@ -13,6 +12,7 @@
 #include <xcb/xkb.h>
 #undef explicit
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +61,34 @@ std::optional<QMargins> ReadExtents(xcb_connection_t* c, xcb_window_t w, xcb_ato
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 
+// The window a running window manager names on the root window, when that window names itself
+// back: a property left behind by a manager that ended names a window that is gone or another.
+std::optional<xcb_window_t> ManagerCheckWindow(xcb_connection_t* c, xcb_atom_t check, xcb_window_t on)
+{
+    const Reply<xcb_get_property_reply_t> r(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, on, check, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
+    if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) != 4)
+        return std::nullopt;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
+}
+
+// Whether the running window manager lists `atom` in _NET_SUPPORTED.
+bool ManagerSupports(xcb_connection_t* c, xcb_atom_t atom)
+{
+    const xcb_window_t root = Root(c);
+    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const std::optional<xcb_window_t> wm = ManagerCheckWindow(c, check, root);
+    if (!wm || ManagerCheckWindow(c, check, *wm) != wm)
+        return false;
+    const Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!r || r->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
+    const int n = xcb_get_property_value_length(r.get()) / 4;
+    return std::find(atoms, atoms + n, atom) != atoms + n;
+}
+
 } // namespace
 
 bool Available()
@@ -83,31 +111,31 @@ bool UseDetectableAutoRepeat()
     return r && (r->supported & flag) && (r->value & flag);
 }
 
-std::optional<QMargins> FrameExtents(QWindow* window, std::chrono::milliseconds wait)
+bool RequestFrameExtents(QWindow* window)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return false;
+    const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    if (request == XCB_ATOM_NONE || !ManagerSupports(c, request))
+        return false;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = xcb_window_t(window->winId());
+    ev.type = request;
+    xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+    return true;
+}
+
+std::optional<QMargins> FrameExtents(QWindow* window)
 {
     xcb_connection_t* c = Connection();
     if (!c || !window)
         return std::nullopt;
-    const auto w = xcb_window_t(window->winId());
-    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
-    if (auto known = ReadExtents(c, w, extents))
-        return known;
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = w;
-    ev.type = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
-    // The answer is a property on our window; a window manager answers within milliseconds.
-    const auto until = std::chrono::steady_clock::now() + wait;
-    do {
-        if (auto got = ReadExtents(c, w, extents))
-            return got;
-        QThread::msleep(5);
-    } while (std::chrono::steady_clock::now() < until);
-    return std::nullopt;
+    return ReadExtents(c, xcb_window_t(window->winId()), Atom(c, "_NET_FRAME_EXTENTS"));
 }
 
 bool MouseButtonDown()
@@ -142,7 +170,11 @@ bool UseDetectableAutoRepeat()
 {
     return false;
 }
-std::optional<QMargins> FrameExtents(QWindow*, std::chrono::milliseconds)
+bool RequestFrameExtents(QWindow*)
+{
+    return false;
+}
+std::optional<QMargins> FrameExtents(QWindow*)
 {
     return std::nullopt;
 }

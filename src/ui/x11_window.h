@@ -5,7 +5,6 @@
 // or when the server says no, every call does nothing and says so.
 #include <QMargins>
 
-#include <chrono>
 #include <optional>
 
 class QWindow;
@@ -20,10 +19,14 @@ bool Available();
 // a real one once the program falls behind. Returns whether the server agreed.
 bool UseDetectableAutoRepeat();
 
-// The frame the window manager puts round `window` (left, top, right, bottom). Before the
-// window is mapped it asks the window manager (_NET_REQUEST_FRAME_EXTENTS) and waits at
-// most `wait` for the answer; nothing when there is no window manager to answer.
-std::optional<QMargins> FrameExtents(QWindow* window, std::chrono::milliseconds wait);
+// Asks the window manager, before `window` is mapped, what frame it will put round it
+// (_NET_REQUEST_FRAME_EXTENTS), without waiting for the answer. Asks only a window manager that
+// lists the request as supported; returns whether it asked.
+bool RequestFrameExtents(QWindow* window);
+
+// The frame the window manager puts, or said it will put, round `window` (left, top, right,
+// bottom), as far as it has told so far; one look, no waiting.
+std::optional<QMargins> FrameExtents(QWindow* window);
 
 // Whether a mouse button is held down now, wherever the pointer is.
 bool MouseButtonDown();

@@ -1,6 +1,7 @@
 // The main window under a real X server with a real window manager (Xvfb and openbox), driven
 // through XTest by xdotool: a held key with the keyboard's auto-repeat on, idle and beside a
-// CPU-bound process; Escape after the menu bar had the keyboard; edge and corner drags.
+// CPU-bound process; Escape after the menu bar had the keyboard; edge and corner drags; the
+// place it opens at, also when openbox tells the frame only after the first show.
 // Every test is skipped, visibly, where no X server with a window manager can start.
 #include "fake_dialogs.h"
 #include "ui/kal.h"
@@ -8,6 +9,7 @@
 #include "ui/time_source.h"
 #include "window_rules/app_state.h"
 #include "window_rules/kal_logic.h"
+#include "x_session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -35,120 +38,7 @@
 namespace wd::test {
 namespace {
 
-// An X server of our own with openbox on it, for the whole test binary.
-class XSession {
-public:
-    bool Start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        const bool tools = !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
-            && !QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()
-            && !QStandardPaths::findExecutable(QStringLiteral("xset")).isEmpty();
-        if (xvfb.isEmpty() || openbox.isEmpty() || !tools) {
-            why_ = "Xvfb, openbox, xdotool, xprop or xset is not installed";
-            return false;
-        }
-        installed_ = true;
-        // The server and openbox end with this process however it ends: a test that ends the
-        // program leaves main without the destructor below.
-        for (QProcess* p : {&server_, &wm_})
-            p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        for (int n = 70 + getpid() % 100; n < 400; ++n) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
-                || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            display_ = QStringLiteral(":%1").arg(n);
-            server_.start(xvfb,
-                          {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!server_.waitForStarted())
-                break;
-            // Up once its socket is there. A server that ends first lost the display to another
-            // one starting at the same time: try the next number.
-            bool ended = false;
-            const bool up = WaitFor([&] {
-                ended = server_.waitForFinished(0);
-                return ended || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
-            });
-            if (up && !ended)
-                break;
-            if (!up) {
-                server_.kill();
-                server_.waitForFinished(3000);
-                why_ = "Xvfb did not come up within 30 s";
-                return false;
-            }
-        }
-        if (server_.state() != QProcess::Running) {
-            why_ = "Xvfb did not start";
-            return false;
-        }
-        qputenv("DISPLAY", display_.toUtf8());
-        // The socket comes before the server takes connections, and openbox gives up at once on a
-        // server that does not answer: wait until one does.
-        if (!WaitFor([] { return RootWindowManager().has_value(); })) {
-            why_ = "Xvfb did not answer within 30 s";
-            return false;
-        }
-        wm_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        wm_.start(openbox, {});
-        wm_.waitForStarted();
-        // openbox announces itself on the root window once it manages the screen.
-        int starts = 1;
-        if (!WaitFor([&] {
-                if (wm_.waitForFinished(0) && starts < 3) {
-                    ++starts;
-                    wm_.start(openbox, {});
-                    wm_.waitForStarted();
-                }
-                return RootWindowManager().value_or(false);
-            })) {
-            why_ = "openbox did not start (" + std::to_string(starts) + " starts)";
-            return false;
-        }
-        QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("on")});
-        return true;
-    }
-    ~XSession()
-    {
-        for (QProcess* p : {&wm_, &server_}) {
-            p->terminate();
-            if (!p->waitForFinished(3000))
-                p->kill();
-            p->waitForFinished(1000);
-        }
-    }
-    const std::string& why() const { return why_; }
-    // The programs are there: a session that does not come up is a fault, not a reason to skip.
-    bool installed() const { return installed_; }
-
-private:
-    // Whether openbox manages the root window; nothing when the server does not answer.
-    static std::optional<bool> RootWindowManager()
-    {
-        QProcess p;
-        p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        if (!p.waitForFinished() || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            return std::nullopt;
-        return p.readAllStandardOutput().contains("window id");
-    }
-    // Up to 30 s: on a loaded machine (ctest -j) the server and openbox can take many seconds.
-    template <typename F> static bool WaitFor(F ready)
-    {
-        for (int i = 0; i < 600; ++i) {
-            if (ready())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    QProcess server_, wm_;
-    QString display_;
-    std::string why_;
-    bool installed_ = false;
-};
-
+XSession* g_session = nullptr;
 std::string g_noX;        // why the tests skip, when they do
 bool g_xMustWork = false; // the programs are installed, so a missing session fails the tests
 
@@ -369,6 +259,76 @@ TEST_F(RealWindow, EdgeAndCornerDragsEndInProportion)
     }
 }
 
+// Where the window's outer rectangle should open: centred on the screen's free area.
+QPoint CentredAt(const QWidget& w)
+{
+    const QRect avail = w.screen()->availableGeometry();
+    const QSize outer = w.frameGeometry().size();
+    return {avail.x() + (avail.width() - outer.width()) / 2, avail.y() + (avail.height() - outer.height()) / 2};
+}
+
+std::string Placement(const QWidget& w)
+{
+    const QRect o = w.frameGeometry();
+    const QPoint c = CentredAt(w);
+    return "outer " + std::to_string(o.width()) + "x" + std::to_string(o.height()) + " at " + std::to_string(o.x())
+        + "," + std::to_string(o.y()) + ", centred would be " + std::to_string(c.x()) + "," + std::to_string(c.y());
+}
+
+// The main window as the program opens it: centred with the frame openbox puts round it, whether
+// openbox told that frame before the first show or only after it.
+class Opening : public ::testing::Test {
+protected:
+    ManualTimeSource clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
+    AppState state;
+    FakeDialogs dialogs;
+
+    void SetUp() override
+    {
+        if (!g_noX.empty() && g_xMustWork)
+            GTEST_FAIL() << "no X server with a window manager: " << g_noX;
+        if (!g_noX.empty())
+            GTEST_SKIP() << "no X server with a window manager: " << g_noX;
+        state.texts = SheetTexts::Dutch();
+    }
+
+    static void ExpectFramedAndCentred(TScherm& w)
+    {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return w.frameGeometry().top() < w.geometry().top() && w.frameGeometry().topLeft() == CentredAt(w); },
+            5000))
+            << Placement(w);
+        QTest::qWait(300); // and it stays there
+        EXPECT_EQ(w.frameGeometry().topLeft(), CentredAt(w)) << Placement(w);
+    }
+};
+
+TEST_F(Opening, CentredWithTheFrameTheManagerTold)
+{
+    TScherm w(state, clock, dialogs);
+    w.show();
+    ExpectFramedAndCentred(w);
+}
+
+TEST_F(Opening, CentredAgainWhenTheManagerAnswersAfterTheFirstShow)
+{
+    // openbox stopped for real: the question about the frame and the map wait in its queue.
+    const auto pid = pid_t(g_session->managerPid());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid};
+    TScherm w(state, clock, dialogs);
+    w.show();
+    QTest::qWait(200);
+    EXPECT_EQ(w.frameGeometry(), w.geometry()) << "not framed while openbox stands still";
+    ::kill(pid, SIGCONT);
+    ExpectFramedAndCentred(w);
+}
+
 } // namespace
 } // namespace wd::test
 
@@ -380,6 +340,7 @@ int main(int argc, char** argv)
     std::unique_ptr<wd::test::XSession> x;
     if (!listing) {
         x = std::make_unique<wd::test::XSession>();
+        wd::test::g_session = x.get();
         if (!x->Start()) {
             wd::test::g_noX = x->why();
             wd::test::g_xMustWork = x->installed();

@@ -1,0 +1,124 @@
+// The main window under a real X server with no window manager (Xvfb alone), and with one that
+// lists some of the window manager requests on the root window and never answers any: the
+// window asks for its frame only where the request is listed, and opens centred at once.
+// Every test is skipped, visibly, where no X server can start.
+#include "fake_dialogs.h"
+#include "ui/kal.h"
+#include "ui/time_source.h"
+#include "ui/x11_window.h"
+#include "window_rules/app_state.h"
+#include "x_session.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace wd::test {
+namespace {
+
+std::string g_noX;
+bool g_xMustWork = false;
+
+QString Output(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished();
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// What a window manager says of itself on the root window, written there by hand: the root
+// window as its check window (it names itself) and the one request it lists. Empty: no manager.
+void PretendManager(const QString& supported)
+{
+    Output(QStringLiteral("xprop"),
+           {QStringLiteral("-root"), QStringLiteral("-remove"), QStringLiteral("_NET_SUPPORTED")});
+    Output(QStringLiteral("xprop"),
+           {QStringLiteral("-root"), QStringLiteral("-remove"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    if (supported.isEmpty())
+        return;
+    const QString root = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)"))
+                             .match(Output(QStringLiteral("xwininfo"), {QStringLiteral("-root")}))
+                             .captured(1);
+    ASSERT_FALSE(root.isEmpty());
+    Output(QStringLiteral("xprop"),
+           {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("_NET_SUPPORTING_WM_CHECK"),
+            QStringLiteral("32x"), QStringLiteral("-set"), QStringLiteral("_NET_SUPPORTING_WM_CHECK"), root});
+    Output(QStringLiteral("xprop"),
+           {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("_NET_SUPPORTED"), QStringLiteral("32a"),
+            QStringLiteral("-set"), QStringLiteral("_NET_SUPPORTED"), supported});
+}
+
+TEST(OpeningWithoutAnAnsweringManager, AsksOnlyWhereListedAndOpensCentredAtOnce)
+{
+    if (!g_noX.empty() && g_xMustWork)
+        GTEST_FAIL() << "no X server: " << g_noX;
+    if (!g_noX.empty())
+        GTEST_SKIP() << "no X server: " << g_noX;
+    struct Case {
+        const char* manager;
+        QString supported;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"none", QString(), false},
+        {"lists another request", QStringLiteral("_NET_WM_NAME"), false},
+        {"lists the request, never answers", QStringLiteral("_NET_REQUEST_FRAME_EXTENTS"), true},
+    };
+    for (const Case& c : cases) {
+        PretendManager(c.supported);
+        ManualTimeSource clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
+        AppState state;
+        state.texts = SheetTexts::Dutch();
+        FakeDialogs dialogs;
+        QWidget probe;
+        probe.winId();
+        EXPECT_EQ(x11::RequestFrameExtents(probe.windowHandle()), c.asks) << c.manager;
+
+        TScherm w(state, clock, dialogs);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w)) << c.manager;
+        // Long enough for every later look at the frame.
+        QTest::qWait(800);
+        const QRect avail = w.screen()->availableGeometry();
+        EXPECT_EQ(w.frameGeometry(), w.geometry()) << c.manager;
+        EXPECT_EQ(w.geometry().topLeft(),
+                  QPoint(avail.x() + (avail.width() - w.width()) / 2, avail.y() + (avail.height() - w.height()) / 2))
+            << c.manager;
+    }
+    PretendManager(QString());
+}
+
+} // namespace
+} // namespace wd::test
+
+int main(int argc, char** argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || QByteArray(argv[i]).startsWith("--gtest_list_tests");
+    std::unique_ptr<wd::test::XSession> x;
+    if (!listing) {
+        x = std::make_unique<wd::test::XSession>();
+        if (!x->Start(wd::test::XSession::Manager::None)) {
+            wd::test::g_noX = x->why();
+            wd::test::g_xMustWork = x->installed();
+        }
+    } else {
+        wd::test::g_noX = "only listing";
+    }
+    qputenv("QT_QPA_PLATFORM", wd::test::g_noX.empty() ? QByteArray("xcb") : QByteArray("offscreen"));
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}

@@ -1,0 +1,142 @@
+#pragma once
+// An X server of the tests' own (Xvfb), with or without a real window manager (openbox), up
+// before the first test and ended with the test binary however it ends.
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <sys/prctl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace wd::test {
+
+// An X server of our own, with openbox on it or without any window manager, for the whole
+// test binary.
+class XSession {
+public:
+    enum class Manager { Openbox, None };
+
+    bool Start(Manager manager = Manager::Openbox)
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        const bool tools = !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
+            && !QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()
+            && !QStandardPaths::findExecutable(QStringLiteral("xset")).isEmpty();
+        if (xvfb.isEmpty() || (manager == Manager::Openbox && openbox.isEmpty()) || !tools) {
+            why_ = "Xvfb, openbox, xdotool, xprop or xset is not installed";
+            return false;
+        }
+        installed_ = true;
+        // The server and openbox end with this process however it ends: a test that ends the
+        // program leaves main without the destructor below.
+        for (QProcess* p : {&server_, &wm_})
+            p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        for (int n = 70 + getpid() % 100; n < 400; ++n) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
+                || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            display_ = QStringLiteral(":%1").arg(n);
+            server_.start(xvfb,
+                          {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!server_.waitForStarted())
+                break;
+            // Up once its socket is there. A server that ends first lost the display to another
+            // one starting at the same time: try the next number.
+            bool ended = false;
+            const bool up = WaitFor([&] {
+                ended = server_.waitForFinished(0);
+                return ended || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
+            });
+            if (up && !ended)
+                break;
+            if (!up) {
+                server_.kill();
+                server_.waitForFinished(3000);
+                why_ = "Xvfb did not come up within 30 s";
+                return false;
+            }
+        }
+        if (server_.state() != QProcess::Running) {
+            why_ = "Xvfb did not start";
+            return false;
+        }
+        qputenv("DISPLAY", display_.toUtf8());
+        // The socket comes before the server takes connections, and openbox gives up at once on a
+        // server that does not answer: wait until one does.
+        if (!WaitFor([] { return RootWindowManager().has_value(); })) {
+            why_ = "Xvfb did not answer within 30 s";
+            return false;
+        }
+        if (manager == Manager::None) {
+            QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("on")});
+            return true;
+        }
+        wm_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        wm_.start(openbox, {});
+        wm_.waitForStarted();
+        // openbox announces itself on the root window once it manages the screen.
+        int starts = 1;
+        if (!WaitFor([&] {
+                if (wm_.waitForFinished(0) && starts < 3) {
+                    ++starts;
+                    wm_.start(openbox, {});
+                    wm_.waitForStarted();
+                }
+                return RootWindowManager().value_or(false);
+            })) {
+            why_ = "openbox did not start (" + std::to_string(starts) + " starts)";
+            return false;
+        }
+        QProcess::execute(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("on")});
+        return true;
+    }
+    ~XSession()
+    {
+        for (QProcess* p : {&wm_, &server_}) {
+            p->terminate();
+            if (!p->waitForFinished(3000))
+                p->kill();
+            p->waitForFinished(1000);
+        }
+    }
+    const std::string& why() const { return why_; }
+    // The window manager's process, to stop and go on for real; 0 without one.
+    qint64 managerPid() const { return wm_.processId(); }
+    // The programs are there: a session that does not come up is a fault, not a reason to skip.
+    bool installed() const { return installed_; }
+
+private:
+    // Whether openbox manages the root window; nothing when the server does not answer.
+    static std::optional<bool> RootWindowManager()
+    {
+        QProcess p;
+        p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        if (!p.waitForFinished() || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return std::nullopt;
+        return p.readAllStandardOutput().contains("window id");
+    }
+    // Up to 30 s: on a loaded machine (ctest -j) the server and openbox can take many seconds.
+    template <typename F> static bool WaitFor(F ready)
+    {
+        for (int i = 0; i < 600; ++i) {
+            if (ready())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    QProcess server_, wm_;
+    QString display_;
+    std::string why_;
+    bool installed_ = false;
+};
+
+} // namespace wd::test
