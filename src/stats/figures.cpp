@@ -69,7 +69,10 @@ void ApplyEntries(const StatsInput& in, std::span<const DiaryEntry* const> entri
         // Only the first absence entry finds the own shift; its length goes there.
         const std::optional<WorkedShift> taken = TakeOwnShift(day.worked);
         const seconds length = taken ? taken->length : seconds{0};
-        if (!flag) { // one day of leave however many entries; the first entry's hours count
+        // Leave on a free day takes nothing from the allowance, unless hours say it does.
+        if (leave && !taken && !e->hours)
+            continue;
+        if (!flag) { // one day of leave however many entries; the first counting entry's hours count
             flag = true;
             time = e->hours ? EntrySeconds(*e->hours) : length;
         }
@@ -142,14 +145,21 @@ std::ostream& operator<<(std::ostream& out, const Figures& f)
                << ' ' << f.time[1].count() << ' ' << f.time[2].count() << "; za " << f.saturdayShifts << '/'
                << f.saturdayTime.count() << " zo " << f.sundayShifts << '/' << f.sundayTime.count() << " fd "
                << f.holidayShifts << '/' << f.holidayTime.count() << "; verlof " << f.leaveDays << '/'
-               << f.leaveTime.count() << " ziek " << f.sickDays << '/' << f.sickTime.count() << '}';
+               << f.leaveTime.count() << " ziek " << f.sickDays << '/' << f.sickTime.count() << "; ruil "
+               << f.swapShifts << '/' << f.swapTime.count() << " extra " << f.extraShifts << '/' << f.extraTime.count()
+               << '}';
 }
 
 std::ostream& operator<<(std::ostream& out, const PeriodFigures& p)
 {
-    for (const MonthFigures& m : p.months)
-        out << int(m.month.year()) << '-' << unsigned(m.month.month()) << ' ' << m.figures << '\n';
-    return out << "totaal " << p.total;
+    const auto left
+        = [&](const std::optional<seconds>& s) -> std::ostream& { return s ? out << " over " << s->count() : out; };
+    for (const MonthFigures& m : p.months) {
+        out << int(m.month.year()) << '-' << unsigned(m.month.month()) << ' ' << m.figures;
+        left(m.leaveLeft) << '\n';
+    }
+    out << "totaal " << p.total;
+    return left(p.leaveLeft);
 }
 
 void AddDay(Figures& f, const StatsDay& day)
@@ -168,6 +178,13 @@ void AddDay(Figures& f, const StatsDay& day)
         if (day.holiday) {
             ++f.holidayShifts;
             f.holidayTime += w.length;
+        }
+        if (w.source == ShiftSource::Swap) {
+            ++f.swapShifts;
+            f.swapTime += w.length;
+        } else if (w.source == ShiftSource::Extra) {
+            ++f.extraShifts;
+            f.extraTime += w.length;
         }
     }
     if (day.leave) {
@@ -197,12 +214,33 @@ PeriodFigures ComputeFigures(const StatsInput& input)
         if (out.months.empty() || day.date > monthEnd) {
             const year_month_day ymd{day.date};
             const year_month ym{ymd.year(), ymd.month()};
-            out.months.push_back({ym, {}});
+            out.months.push_back({ym, {}, std::nullopt});
             monthEnd = sys_days{ym / last};
         }
         AddDay(out.months.back().figures, day);
         AddDay(out.total, day);
     });
+    if (!input.leaveAllowance || out.months.empty())
+        return out;
+    // The leave taken in from's year before the period.
+    seconds used{0};
+    const Date newYear = sys_days{year_month_day{input.from}.year() / January / 1};
+    if (input.from > newYear) {
+        StatsInput before = input;
+        before.from = newYear;
+        before.to = input.from - days{1};
+        before.leaveAllowance.reset();
+        used = ComputeFigures(before).total.leaveTime;
+    }
+    for (std::size_t i = 0; i < out.months.size(); ++i) {
+        MonthFigures& m = out.months[i];
+        if (i > 0 && m.month.year() != out.months[i - 1].month.year())
+            used = seconds{0};
+        used += m.figures.leaveTime;
+        m.leaveLeft = *input.leaveAllowance - used;
+    }
+    if (out.months.front().month.year() == out.months.back().month.year())
+        out.leaveLeft = out.months.back().leaveLeft;
     return out;
 }
 

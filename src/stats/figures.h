@@ -52,6 +52,9 @@ struct Figures {
     std::chrono::seconds saturdayTime{}, sundayTime{}, holidayTime{};
     int leaveDays = 0, sickDays = 0;
     std::chrono::seconds leaveTime{}, sickTime{};
+    // Of the shifts above, those a swap gave and the extra shifts, on their own.
+    int swapShifts = 0, extraShifts = 0;
+    std::chrono::seconds swapTime{}, extraTime{};
 
     int Shifts() const { return shifts[0] + shifts[1] + shifts[2]; }
     std::chrono::seconds Time() const { return time[0] + time[1] + time[2]; }
@@ -61,12 +64,16 @@ struct Figures {
 // For test messages: every field, hours in seconds.
 std::ostream& operator<<(std::ostream& out, const Figures& f);
 
-// Adds one day to the figures: the only place that says how a day counts.
+// Adds one day to the figures: the only place that says how a day counts. Leave on a day
+// without an own shift counts no day and no hours, unless the entry gives hours.
 void AddDay(Figures& figures, const StatsDay& day);
 
 struct MonthFigures {
     std::chrono::year_month month;
     Figures figures;
+    // With a leave allowance: what is left of the month's year at the month's end (or at the
+    // period's end), counting the leave of that year before the period too. May be negative.
+    std::optional<std::chrono::seconds> leaveLeft;
     friend bool operator==(const MonthFigures&, const MonthFigures&) = default;
 };
 
@@ -74,6 +81,8 @@ struct PeriodFigures {
     Date from{}, to{};
     std::vector<MonthFigures> months; // every month the period touches, in order
     Figures total;
+    // With a leave allowance and a period within one year: what is left at its end.
+    std::optional<std::chrono::seconds> leaveLeft;
     friend bool operator==(const PeriodFigures&, const PeriodFigures&) = default;
 };
 std::ostream& operator<<(std::ostream& out, const PeriodFigures& p);
@@ -84,6 +93,9 @@ struct StatsInput {
     ShiftTimes times = DefaultShiftTimes();
     const ZoneFacts* zone = nullptr;   // nullptr: lengths on the wall clock
     std::span<const DiaryEntry> diary; // the worker's entries; empty for a team
+    // Leave hours per calendar year. With it, entries of from's year before from count toward
+    // the leave left, so they belong in diary too.
+    std::optional<std::chrono::seconds> leaveAllowance;
 };
 
 // Whether a day is a public holiday: it carries a label other than the summer-time ones.

@@ -21,14 +21,17 @@ std::string MonthCell(year_month ym, TableStyle style)
     return buf;
 }
 
-std::vector<std::string> Cells(std::string first, const Figures& f, TableStyle style)
+std::vector<std::string> Cells(std::string first, const Figures& f, const std::optional<seconds>& leaveLeft,
+                               TableStyle style)
 {
     const auto h = [&](seconds t) { return FormatHours(t, style); };
     const auto n = [](int v) { return std::to_string(v); };
-    return {std::move(first),  n(f.shifts[0]),    n(f.shifts[1]),  n(f.shifts[2]),     n(f.Shifts()),
-            h(f.time[0]),      h(f.time[1]),      h(f.time[2]),    h(f.Time()),        n(f.saturdayShifts),
-            h(f.saturdayTime), n(f.sundayShifts), h(f.sundayTime), n(f.holidayShifts), h(f.holidayTime),
-            n(f.leaveDays),    h(f.leaveTime),    n(f.sickDays),   h(f.sickTime)};
+    return {std::move(first), n(f.shifts[0]),      n(f.shifts[1]),    n(f.shifts[2]),
+            n(f.Shifts()),    h(f.time[0]),        h(f.time[1]),      h(f.time[2]),
+            h(f.Time()),      n(f.saturdayShifts), h(f.saturdayTime), n(f.sundayShifts),
+            h(f.sundayTime),  n(f.holidayShifts),  h(f.holidayTime),  n(f.leaveDays),
+            h(f.leaveTime),   n(f.sickDays),       h(f.sickTime),     n(f.swapShifts),
+            h(f.swapTime),    n(f.extraShifts),    h(f.extraTime),    leaveLeft ? h(*leaveLeft) : std::string()};
 }
 
 // Bytes of UTF-8 that start a character: the width of a cell on a terminal.
@@ -63,13 +66,14 @@ std::string FormatHours(seconds time, TableStyle style)
 FiguresTable MakeFiguresTable(const PeriodFigures& p, TableStyle style)
 {
     FiguresTable t;
-    t.groups = {{"", 1},       {"Diensten", 4}, {"Uren", 4},   {"Zaterdag", 2},
-                {"Zondag", 2}, {"Feestdag", 2}, {"Verlof", 2}, {"Ziek", 2}};
-    t.columns = {"Maand", "O",        "M",    "N",        "totaal", "O",     "M",    "N",     "totaal", "diensten",
-                 "uren",  "diensten", "uren", "diensten", "uren",   "dagen", "uren", "dagen", "uren"};
+    t.groups = {{"", 1},       {"Diensten", 4}, {"Uren", 4}, {"Zaterdag", 2},     {"Zondag", 2},     {"Feestdag", 2},
+                {"Verlof", 2}, {"Ziek", 2},     {"Ruil", 2}, {"Extra dienst", 2}, {"Verlofsaldo", 1}};
+    t.columns = {"Maand",  "O",        "M",    "N",        "totaal", "O",        "M",    "N",
+                 "totaal", "diensten", "uren", "diensten", "uren",   "diensten", "uren", "dagen",
+                 "uren",   "dagen",    "uren", "diensten", "uren",   "diensten", "uren", "uren"};
     for (const MonthFigures& m : p.months)
-        t.rows.push_back(Cells(MonthCell(m.month, style), m.figures, style));
-    t.rows.push_back(Cells(style == TableStyle::Dutch ? "Totaal" : "totaal", p.total, style));
+        t.rows.push_back(Cells(MonthCell(m.month, style), m.figures, m.leaveLeft, style));
+    t.rows.push_back(Cells(style == TableStyle::Dutch ? "Totaal" : "totaal", p.total, p.leaveLeft, style));
     return t;
 }
 
@@ -133,7 +137,8 @@ std::string TableCsv(const PeriodFigures& p)
 {
     std::string out = "maand,diensten_o,diensten_m,diensten_n,diensten,uren_o,uren_m,uren_n,uren,"
                       "zaterdag_diensten,zaterdag_uren,zondag_diensten,zondag_uren,feestdag_diensten,feestdag_uren,"
-                      "verlof_dagen,verlof_uren,ziek_dagen,ziek_uren\n";
+                      "verlof_dagen,verlof_uren,ziek_dagen,ziek_uren,ruil_diensten,ruil_uren,extra_diensten,extra_uren,"
+                      "verlofsaldo_uren\n";
     // No cell holds a comma, a quote or a line break, so none needs quotes.
     for (const auto& row : MakeFiguresTable(p, TableStyle::Plain).rows) {
         for (std::size_t c = 0; c < row.size(); ++c) {

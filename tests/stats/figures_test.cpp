@@ -6,6 +6,7 @@
 #include "zone/system_zone.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace wd;
 using namespace std::chrono;
@@ -40,6 +41,10 @@ void ExpectMonthsAddUp(const StatsInput& in, const PeriodFigures& p)
         months.leaveTime += m.figures.leaveTime;
         months.sickDays += m.figures.sickDays;
         months.sickTime += m.figures.sickTime;
+        months.swapShifts += m.figures.swapShifts;
+        months.swapTime += m.figures.swapTime;
+        months.extraShifts += m.figures.extraShifts;
+        months.extraTime += m.figures.extraTime;
     }
     EXPECT_EQ(months, p.total);
 }
@@ -160,7 +165,11 @@ TEST(Figures, DiaryCases)
     const DiaryCase cases[] = {
         {"no entry on a worked day", {}, worked, {{0, R, 8h, false}}, false, false, 0s, 0s},
         {"leave on a worked day", {Entry(worked, K::Leave)}, worked, {}, true, false, 8h, 0s},
-        {"leave on a free day", {Entry(free, K::Leave)}, free, {}, true, false, 0s, 0s},
+        {"leave on a free day counts nothing", {Entry(free, K::Leave)}, free, {}, false, false, 0s, 0s},
+        {"leave with hours on a free day counts them", {Entry(free, K::Leave, {}, 7.5)}, free, {}, true, false, 7h + 30min, 0s},
+        {"sick on a free day is a sick day", {Entry(free, K::Sick)}, free, {}, false, true, 0s, 0s},
+        {"leave after a swap onto a free day takes it", {Entry(free, K::Swap, S::Morning), Entry(free, K::Leave)}, free, {}, true, false, 8h, 0s},
+        {"hours of a second leave entry on a free day", {Entry(free, K::Leave), Entry(free, K::Leave, {}, 3.0)}, free, {}, true, false, 3h, 0s},
         {"leave with hours", {Entry(worked, K::Leave, {}, 4.5)}, worked, {}, true, false, 4h + 30min, 0s},
         {"sick on a night", {Entry(night, K::Sick)}, night, {}, false, true, 0s, 8h},
         {"two leave entries are one day", {Entry(worked, K::Leave), Entry(worked, K::Leave)}, worked, {}, true, false, 8h, 0s},
@@ -206,6 +215,76 @@ TEST(Figures, DiaryCases)
         }
         ExpectMonthsAddUp(in, ComputeFigures(in));
     }
+}
+
+// Random diaries over whole years, several entries a day, against the oracle's own reading of the
+// rules: every figure of every month, the swaps and extra shifts on their own and the leave left.
+TEST(Figures, RandomDiariesAgreeWithTheOracle)
+{
+    std::mt19937 rng(2024);
+    for (int y : {1, 2024, 9999}) {
+        SCOPED_TRACE(y);
+        const std::vector<test::OracleDay> list = test::ReadDays(y);
+        const auto amsterdam = SystemZone("Europe/Amsterdam", y, y);
+        ASSERT_TRUE(amsterdam);
+        const bool real = y >= 1981;
+        for (const Team& team : Teams) {
+            SCOPED_TRACE(std::string(team.name));
+            std::vector<DiaryEntry> entries;
+            // Few distinct days, so that many days hold several entries.
+            for (int i = 0; i < 400; ++i) {
+                DiaryEntry e;
+                e.date = MakeDate(y, 1, 1) + std::chrono::days{int(rng() % 40) * 9};
+                e.kind = DiaryKinds[rng() % DiaryKinds.size()];
+                if (DiaryKindTakesShift(e.kind) && rng() % 5 != 0)
+                    e.shift = DiaryShift("OMN"[rng() % 3]);
+                if (rng() % 3 == 0)
+                    e.hours = double(rng() % 97) / 4.0;
+                entries.push_back(e);
+            }
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const DiaryEntry& a, const DiaryEntry& b) { return a.date < b.date; });
+            for (std::optional<seconds> allowance : {std::optional<seconds>{}, std::optional<seconds>{200h}}) {
+                StatsInput in;
+                in.team = team.colour;
+                in.from = MakeDate(y, 1, 1);
+                in.to = MakeDate(y, 12, 31);
+                in.zone = real ? &*amsterdam : nullptr;
+                in.diary = entries;
+                in.leaveAllowance = allowance;
+                const PeriodFigures got = ComputeFigures(in);
+                EXPECT_EQ(got, test::OracleMine(list, team.name, y, real, entries, allowance));
+                ExpectMonthsAddUp(in, got);
+            }
+        }
+    }
+}
+
+// The leave left of a period that starts within a year counts that year's leave before it; a
+// period over two years starts again in January and has no total left.
+TEST(Figures, LeaveLeftCountsTheYearBeforeThePeriod)
+{
+    StatsInput in;
+    in.team = clRed;
+    // Rood works mornings on 12 March 2024 and 2 January 2025.
+    const std::vector<DiaryEntry> entries
+        = {Entry(MakeDate(2024, 1, 2), DiaryKind::Leave, {}, 10.0), Entry(MakeDate(2024, 3, 12), DiaryKind::Leave),
+           Entry(MakeDate(2025, 1, 2), DiaryKind::Leave, {}, 4.0)};
+    in.diary = entries;
+    in.leaveAllowance = 100h;
+    in.from = MakeDate(2024, 3, 1);
+    in.to = MakeDate(2024, 4, 30);
+    const PeriodFigures spring = ComputeFigures(in);
+    ASSERT_EQ(spring.months.size(), 2u);
+    EXPECT_EQ(spring.months[0].leaveLeft, 82h);
+    EXPECT_EQ(spring.months[1].leaveLeft, 82h);
+    EXPECT_EQ(spring.leaveLeft, 82h);
+    in.to = MakeDate(2025, 1, 31);
+    const PeriodFigures over = ComputeFigures(in);
+    EXPECT_EQ(over.months.back().leaveLeft, 96h);
+    EXPECT_EQ(over.leaveLeft, std::nullopt);
+    in.leaveAllowance.reset();
+    EXPECT_EQ(ComputeFigures(in).months[0].leaveLeft, std::nullopt);
 }
 
 TEST(Figures, EntriesOutsideThePeriodDoNotCount)

@@ -31,6 +31,10 @@ Figures ReadRow(const QList<QByteArray>& f)
     r.leaveTime = h(16);
     r.sickDays = n(17);
     r.sickTime = h(18);
+    r.swapShifts = n(19);
+    r.swapTime = h(20);
+    r.extraShifts = n(21);
+    r.extraTime = h(22);
     EXPECT_EQ(n(4), r.Shifts());
     EXPECT_EQ(h(8), r.Time());
     return r;
@@ -52,19 +56,21 @@ TEST(CliStats, CsvOfWholeYearsAgreesWithTheDayList)
             EXPECT_TRUE(r.err.isEmpty());
             QList<QByteArray> lines = r.out.split('\n');
             ASSERT_EQ(lines.size(), 15); // header, 12 months, total, and the empty rest after the last LF
-            EXPECT_EQ(lines[0],
-                      "maand,diensten_o,diensten_m,diensten_n,diensten,uren_o,uren_m,uren_n,uren,"
-                      "zaterdag_diensten,zaterdag_uren,zondag_diensten,zondag_uren,feestdag_diensten,"
-                      "feestdag_uren,verlof_dagen,verlof_uren,ziek_dagen,ziek_uren");
+            EXPECT_EQ(
+                lines[0],
+                "maand,diensten_o,diensten_m,diensten_n,diensten,uren_o,uren_m,uren_n,uren,"
+                "zaterdag_diensten,zaterdag_uren,zondag_diensten,zondag_uren,feestdag_diensten,"
+                "feestdag_uren,verlof_dagen,verlof_uren,ziek_dagen,ziek_uren,ruil_diensten,ruil_uren,extra_diensten,"
+                "extra_uren,verlofsaldo_uren");
             EXPECT_TRUE(lines[14].isEmpty());
             for (int m = 0; m < 12; ++m) {
                 const QList<QByteArray> f = lines[m + 1].split(',');
-                ASSERT_EQ(f.size(), 19);
+                ASSERT_EQ(f.size(), 24);
                 EXPECT_EQ(f[0], QByteArray(QString::asprintf("%04d-%02d", y, m + 1).toLatin1()));
                 EXPECT_EQ(ReadRow(f), want.months[std::size_t(m)].figures) << "month " << m + 1;
             }
             const QList<QByteArray> total = lines[13].split(',');
-            ASSERT_EQ(total.size(), 19);
+            ASSERT_EQ(total.size(), 24);
             EXPECT_EQ(total[0], "totaal");
             EXPECT_EQ(ReadRow(total), want.total);
         }
@@ -161,58 +167,6 @@ QString MakeDiary(const QTemporaryDir& dir, const char* team, std::vector<DiaryE
     return path;
 }
 
-// The team's figures from the day list with each entry applied by hand: one entry per date.
-PeriodFigures ExpectedMine(const std::vector<test::OracleDay>& days, std::string_view team, int y,
-                           const std::vector<DiaryEntry>& entries)
-{
-    PeriodFigures p = test::OracleFigures(days, team, y, true);
-    for (const DiaryEntry& e : entries) {
-        const std::size_t i = std::size_t((e.date - MakeDate(y, 1, 1)).count());
-        const test::OracleDay& d = days.at(i);
-        int own = -1;
-        for (int s = 0; s < 3; ++s)
-            if (d.teams[std::size_t(s)] == team)
-                own = s;
-        const int letter = !e.shift             ? -1
-            : *e.shift == DiaryShift::Morning   ? 0
-            : *e.shift == DiaryShift::Afternoon ? 1
-                                                : 2;
-        const auto length
-            = [&](int s) { return e.hours ? seconds{llround(*e.hours * 3600)} : test::OracleLength(days, i, s, true); };
-        const auto takeOwn = [&] {
-            if (own >= 0)
-                test::OracleCount(p, d, own, test::OracleLength(days, i, own, true), -1);
-        };
-        switch (e.kind) {
-        case DiaryKind::Leave:
-        case DiaryKind::Sick:
-            takeOwn();
-            for (Figures* f : {&p.months[d.month - 1].figures, &p.total}) {
-                const seconds t = e.hours ? length(0) : own >= 0 ? length(own) : 0s;
-                if (e.kind == DiaryKind::Leave) {
-                    ++f->leaveDays;
-                    f->leaveTime += t;
-                } else {
-                    ++f->sickDays;
-                    f->sickTime += t;
-                }
-            }
-            break;
-        case DiaryKind::Swap:
-            takeOwn();
-            if (letter >= 0)
-                test::OracleCount(p, d, letter, length(letter));
-            break;
-        case DiaryKind::ExtraShift:
-            if (letter >= 0)
-                test::OracleCount(p, d, letter, length(letter));
-            break;
-        case DiaryKind::Note: break;
-        }
-    }
-    return p;
-}
-
 CliResult RunIn(const QString& home, const QStringList& args)
 {
     QProcess p;
@@ -277,7 +231,7 @@ TEST(CliStats, MineAppliesTheDiaryAsTheDayListSays)
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = MakeDiary(dir, "rood", c.entries);
-        const PeriodFigures want = ExpectedMine(days, "rood", 2024, c.entries);
+        const PeriodFigures want = test::OracleMine(days, "rood", 2024, true, c.entries);
         const CliResult r = RunCli({"stats", "--mine", "--diary", path, "--year", "2024", "--format", "csv"});
         ASSERT_EQ(r.status, 0) << r.err.constData();
         EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();

@@ -144,7 +144,8 @@ TEST_F(Overview, GridTextsAreDrawnAsDrawTextDrawsThem)
         QImage expected = drawn.copy();
         QPainter p(&expected);
         const std::vector<FiguresGrid::Placed> texts = grid.Texts();
-        ASSERT_EQ(texts.size(), 7 + 19 * 14u) << "the group captions, the column captions, 13 rows";
+        // Without a leave allowance the balance column has only its captions.
+        ASSERT_EQ(texts.size(), 10 + 24 + 23 * 13u) << "the group captions, the column captions, 13 rows";
         for (const FiguresGrid::Placed& t : texts) {
             QFont f = grid.font();
             f.setBold(t.bold);
