@@ -3,7 +3,7 @@
 // a client size, and the event loop run until the sheet has been painted.
 #include "sheet/sheet.h"
 #include "ui/dialogs.h"
-#include "ui/diary_view.h"
+#include "ui/diary_part.h"
 #include "ui/kal.h"
 #include "ui/nav.h"
 #include "ui/time_source.h"
@@ -24,7 +24,7 @@ struct Window {
     wd::QtDialogs dialogs;
     std::unique_ptr<wd::TScherm> scherm;
     wd::TBladerTool* nav = nullptr;
-    wd::DiaryView* diary = nullptr;
+    wd::DiaryPart* diary = nullptr;
 
     // An empty client size keeps the window's own; diaryPath joins the diary of that file.
     explicit Window(QSize client = {}, const std::filesystem::path* diaryPath = nullptr)
@@ -34,8 +34,10 @@ struct Window {
         scherm->Clock()->stop();
         nav = new wd::TBladerTool(state, clock, scherm.get());
         scherm->setNavigator(nav);
-        if (diaryPath)
-            diary = new wd::DiaryView(*scherm, *diaryPath, dialogs);
+        if (diaryPath) {
+            diary = new wd::DiaryPart(*diaryPath, scherm.get());
+            scherm->SetDiary(diary);
+        }
         if (!client.isEmpty())
             scherm->resize(client.width(), client.height() + scherm->menuWidget()->sizeHint().height());
     }

@@ -3,7 +3,7 @@
 #include "sheet_qt/locale_texts.h"
 #include "ui/afdr.h"
 #include "ui/dialogs.h"
-#include "ui/diary_view.h"
+#include "ui/diary_part.h"
 #include "ui/kal.h"
 #include "ui/nav.h"
 #include "ui/time_source.h"
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     scherm.setPrintDialog(printDialog);
     scherm.setNavigator(new wd::TBladerTool(state, clock, &scherm)); // hidden until "Bladeren"
     // The user's own diary: looked for, not opened or made until there is something to keep.
-    new wd::DiaryView(scherm, wd::diary::DefaultDiaryPath(), dialogs);
+    scherm.SetDiary(new wd::DiaryPart(wd::diary::DefaultDiaryPath(), &scherm));
 
     instance.setActivationHandler([&scherm] { return wd::BringForward(&scherm); });
     scherm.show();

@@ -1,5 +1,7 @@
 #include "print_job.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace wd {
@@ -31,7 +33,7 @@ void AdvanceMonth(ViewState& view)
 // Steps of one layout: orientation, sizes, the open document with its sheets.
 // Returns the message for the user when the printer fails; empty when the page went out.
 QString PrintLayoutPage(PrintHost& host, PrintDevice& printer, const SheetDrawer& draw, const PrintMargins& margins,
-                        const DisplayChoice& display)
+                        const DisplayChoice& display, const DayMarks* marks)
 {
     AppState& st = host.State();
     SheetState& sheet = st.sheet;
@@ -64,6 +66,7 @@ QString PrintLayoutPage(PrintHost& host, PrintDevice& printer, const SheetDrawer
     st.PrintJobInProgress = true;
 
     SheetContext ctx{sheet, st.view, display, st.texts, host.Today()};
+    ctx.marks = marks && !marks->empty() ? marks : nullptr;
     for (const SheetPlace& place : page.Sheets) {
         sheet.OriginX = place.OriginX;
         sheet.OriginY = place.OriginY;
@@ -71,7 +74,6 @@ QString PrintLayoutPage(PrintHost& host, PrintDevice& printer, const SheetDrawer
             sheet.SeparatorLine = true;
         if (place.CreditLine)
             sheet.CreditLine = true;
-        ctx.marks = DiaryMarksOfView(st);
         draw(printer.PageCanvas(), page.SheetWidth, page.SheetHeight, ctx);
         // Each further sheet shows the month after the one before.
         if (facts->Sheets() > 1)
@@ -110,7 +112,18 @@ bool LayoutFitsCalendar(int layout, int year, unsigned month)
     return last <= 9999L * 12 + 10;
 }
 
-void RunPrintJob(PrintHost& host, PrintDevice& printer, const SheetDrawer& drawSheet)
+std::pair<Date, Date> PrintableDates(int year, unsigned month)
+{
+    using namespace std::chrono;
+    const int longest = std::ranges::max(Layouts, {}, &LayoutFacts::Sheets).Sheets();
+    const year_month last = std::chrono::year{year} / std::chrono::month{month} + months{longest - 1};
+    const Date to = last > std::chrono::year{9999} / November
+        ? kLastDate
+        : GridFirstDate(int(last.year()), unsigned(last.month())) + days{41};
+    return {GridFirstDate(year, month), std::min(to, kLastDate)};
+}
+
+void RunPrintJob(PrintHost& host, PrintDevice& printer, const SheetDrawer& drawSheet, const DayMarks* marks)
 {
     AppState& st = host.State();
 
@@ -167,7 +180,7 @@ void RunPrintJob(PrintHost& host, PrintDevice& printer, const SheetDrawer& drawS
             = drawSheet ? drawSheet : SheetDrawer([](Canvas& c, std::int32_t w, std::int32_t h, SheetContext& ctx) {
                   DrawMonthSheet(c, w, h, ctx);
               });
-        error = PrintLayoutPage(host, printer, draw, margins, display);
+        error = PrintLayoutPage(host, printer, draw, margins, display, marks);
     } catch (const std::exception& e) {
         error = WithReason(QStringLiteral("Het afdrukken is afgebroken door een fout."), QString::fromUtf8(e.what()));
     } catch (...) {

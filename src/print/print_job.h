@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
 
 namespace wd {
 
@@ -80,7 +81,14 @@ inline const QString kDocumentTitle = QStringLiteral("Wendeldag");
 // Whether the layout's months, from the given month on, all lie within November 9999.
 bool LayoutFitsCalendar(int layout, int year, unsigned month);
 
-// The whole print command. drawSheet defaults to DrawMonthSheet.
-void RunPrintJob(PrintHost& host, PrintDevice& printer, const SheetDrawer& drawSheet = {});
+// The dates the sheets of a page from year/month on can show, whatever the layout: from the
+// grid of that month to the end of the grid of the last month of the longest layout.
+std::pair<Date, Date> PrintableDates(int year, unsigned month);
+
+// The whole print command. drawSheet defaults to DrawMonthSheet. marks: the diary's marks of
+// (at least) PrintableDates of the month in view; null or empty without a diary, and the page
+// is then drawn exactly as without one.
+void RunPrintJob(PrintHost& host, PrintDevice& printer, const SheetDrawer& drawSheet = {},
+                 const DayMarks* marks = nullptr);
 
 } // namespace wd

@@ -38,18 +38,6 @@ const char* const kShiftWords[3] = {"O (ochtend)", "M (middag)", "N (nacht)"};
 
 } // namespace
 
-QString DiaryEntryLine(const DiaryEntry& e)
-{
-    QString line = Utf8(DiaryKindName(e.kind));
-    if (e.shift)
-        line += QStringLiteral(", dienst ") + QLatin1Char(DiaryShiftLetter(*e.shift));
-    if (e.hours)
-        line += QStringLiteral(", ") + HoursText(*e.hours) + QStringLiteral(" uur");
-    if (!e.text.empty())
-        line += QStringLiteral(": ") + QString::fromStdString(e.text);
-    return line;
-}
-
 EntryDialog::EntryDialog(const DiaryEntry& entry, Save save, QWidget* parent)
     : QDialog(parent), base_(entry), save_(std::move(save))
 {
@@ -266,6 +254,8 @@ void DayWindow::Reload()
     else
         own_->setText(QStringLiteral("Kies uw ploeg om uw eigen dienst te zien."));
 
+    const QTreeWidgetItem* was = list_->currentItem();
+    const qint64 selected = was ? was->data(0, Qt::UserRole).toLongLong() : 0;
     list_->clear();
     for (const auto& e : entries_) {
         auto* item = new QTreeWidgetItem(list_);
@@ -276,7 +266,10 @@ void DayWindow::Reload()
         item->setToolTip(3, QString::fromStdString(e.text));
         item->setData(0, Qt::UserRole, QVariant::fromValue(qint64(e.id)));
     }
-    if (list_->topLevelItemCount() > 0)
+    for (int i = 0; i < list_->topLevelItemCount() && !list_->currentItem(); ++i)
+        if (list_->topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == selected)
+            list_->setCurrentItem(list_->topLevelItem(i));
+    if (!list_->currentItem() && list_->topLevelItemCount() > 0)
         list_->setCurrentItem(list_->topLevelItem(0));
     problem_->setText(QString::fromStdString(store_.Problem()));
     problem_->setVisible(!store_.Problem().empty());

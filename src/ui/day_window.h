@@ -15,9 +15,6 @@ class QTreeWidget;
 
 namespace wd {
 
-// One line per entry: "Ruil, dienst N, 8 uur: ruil met Piet".
-QString DiaryEntryLine(const DiaryEntry& entry);
-
 // Edits one entry. Save is asked on OK; when it gives a reason the dialog stays open with
 // everything typed in it and shows the reason.
 class EntryDialog : public QDialog {
@@ -71,6 +68,10 @@ public:
     // Deletes the selected entry after asking; ask = false skips the question.
     void DeleteEntry(bool ask = true);
 
+    // Reads the day again from the diary (changed by this window or another program),
+    // keeping the selected entry selected.
+    void Reload();
+
 signals:
     // An entry or the team was saved: the sheet's marks may have changed.
     void DiaryChanged();
@@ -78,7 +79,6 @@ signals:
     void OverviewRequested();
 
 private:
-    void Reload();
     void TeamChosen(int index);
     void UpdateButtons();
 

@@ -2,7 +2,10 @@
 
 #include "afdr.h"
 #include "buildinfo.h"
+#include "day_window.h"
+#include "diary_part.h"
 #include "nav.h"
+#include "print/print_job.h"
 #include "print_command.h"
 #include "rules/roster.h"
 #include "sheet/sheet.h"
@@ -22,6 +25,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
@@ -138,7 +142,10 @@ TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, 
     UpdateMinimumSize();
 }
 
-TScherm::~TScherm() = default;
+TScherm::~TScherm()
+{
+    SetDiary(nullptr); // before the widgets go, the diary among them
+}
 
 QString TScherm::applicationTitle()
 {
@@ -253,29 +260,103 @@ TJaarOverzicht* TScherm::MakeYearOverview()
             printer = ownPrinter_.get();
         }
         overview_ = new TJaarOverzicht(dialogs_, *printer, this);
-        overview_->SetDiary(diaryStore_);
+        overview_->SetDiary(diary_ ? &diary_->store() : nullptr);
     }
     return overview_;
 }
 
 void TScherm::miJaaroverzichtClick()
 {
+    ShowYearOverview(state_.view.ViewYear, OverviewOf::Team);
+}
+
+void TScherm::ShowYearOverview(int year, OverviewOf what)
+{
     // The team the filter shows; with all colours the first team of the menu.
     const DisplayChoice d = displayChoice();
-    MakeYearOverview()->ShowFor(d.OneTeam ? d.ChosenTeam : Teams[0].colour, state_.view.ViewYear);
+    const Colour team = d.OneTeam ? d.ChosenTeam : Teams[0].colour;
+    if (what == OverviewOf::Mine)
+        MakeYearOverview()->ShowMine(team, year);
+    else
+        MakeYearOverview()->ShowFor(team, year);
 }
 
-void TScherm::OpenMyYearOverview(int year)
+void TScherm::SetDiary(DiaryPart* diary)
 {
-    const DisplayChoice d = displayChoice();
-    MakeYearOverview()->ShowMine(d.OneTeam ? d.ChosenTeam : Teams[0].colour, year);
-}
-
-void TScherm::setDiaryStore(diary::DiaryStore* store)
-{
-    diaryStore_ = store;
+    if (diary_)
+        disconnect(diary_, nullptr, this, nullptr);
+    if (dayWindow_)
+        dayWindow_->close();
+    diary_ = diary;
+    diaryProblemShown_ = false;
     if (overview_)
-        overview_->SetDiary(store);
+        overview_->SetDiary(diary_ ? &diary_->store() : nullptr);
+    if (diary_) {
+        connect(diary_, &DiaryPart::changed, this, &TScherm::DiaryChanged);
+        connect(diary_, &QObject::destroyed, this, [this] { SetDiary(nullptr); });
+        if (!diary_->Problem().isEmpty())
+            QTimer::singleShot(0, this, &TScherm::ShowDiaryProblemOnce);
+        Refresh();
+    }
+}
+
+void TScherm::DiaryChanged()
+{
+    // By the day window or by another program: every view of the diary follows.
+    Refresh();
+    if (dayWindow_)
+        dayWindow_->Reload();
+    if (overview_)
+        overview_->DiaryChanged();
+    ShowDiaryProblemOnce();
+}
+
+void TScherm::ShowDiaryProblemOnce()
+{
+    if (!diary_ || diaryProblemShown_ || diary_->Problem().isEmpty())
+        return;
+    diaryProblemShown_ = true;
+    dialogs_.MessageBox(this, QStringLiteral("Dagboek"), diary_->Problem(), MessageIcon::Warning);
+}
+
+Date TScherm::KeyboardDay() const
+{
+    const Date today = time_.Today();
+    if (ShowsMonthOf(state_.view, today))
+        return today;
+    return MakeDate(state_.view.ViewYear, state_.view.ViewMonth, 1);
+}
+
+DayWindow* TScherm::OpenDayWindow(Date date)
+{
+    if (!diary_)
+        return nullptr;
+    // The keyboard goes to the day window: a key still down is released there.
+    KeyboardLeft();
+    if (!dayWindow_) {
+        dayWindow_ = new DayWindow(diary_->store(), date, this);
+        dayWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dayWindow_, &DayWindow::DiaryChanged, diary_, &DiaryPart::Saved);
+        connect(dayWindow_, &DayWindow::OverviewRequested, this, [this] {
+            ShowYearOverview(int(std::chrono::year_month_day{dayWindow_->date()}.year()), OverviewOf::Mine);
+        });
+    } else {
+        dayWindow_->ShowDate(date);
+    }
+    dayWindow_->show();
+    dayWindow_->raise();
+    dayWindow_->activateWindow();
+    return dayWindow_;
+}
+
+DayWindow* TScherm::dayWindow() const
+{
+    return dayWindow_;
+}
+
+DayWords TScherm::WordsOfDay(Date date)
+{
+    return wd::WordsOfDay(date, diary_ ? diary_->EntriesOf(date) : std::vector<DiaryEntry>{});
 }
 
 DisplayChoice TScherm::displayChoice() const
@@ -320,7 +401,10 @@ void TScherm::RenderSheet()
         state_.sheet.OriginY = 0;
         const DisplayChoice display = displayChoice();
         SheetContext ctx{state_.sheet, state_.view, display, state_.texts, time_.Today()};
-        ctx.marks = DiaryMarksOfView(state_);
+        if (diary_) {
+            const Date first = GridFirstDate(state_.view.ViewYear, state_.view.ViewMonth);
+            ctx.marks = diary_->MarksFor(first, first + std::chrono::days{41});
+        }
         const auto logo = DrawMonthSheet(canvas, size.width(), size.height(), ctx);
         if (logo && !Logo_.isNull()) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -356,10 +440,34 @@ void TScherm::SheetToolTip(QHelpEvent* event)
         event->ignore();
         return;
     }
+    const DayWords words = WordsOfDay(hit->date);
+    QString tip = words.Text();
+    if (!words.entries.empty()) {
+        // Each entry after a square in its mark's colour: the legend where the user looks.
+        // Escaped whatever the entries hold, so no markup of theirs is ever interpreted.
+        tip = words.details.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        for (const auto& [kind, line] : words.entries)
+            tip += QStringLiteral("<br><span style='color:%1'>&#x25A0;</span>&nbsp;%2")
+                       .arg(ToQColor(DiaryMarkColour(kind)).name(), line.toHtmlEscaped());
+        tip = QStringLiteral("<p style='white-space:pre'>") + tip + QStringLiteral("</p>");
+    }
     const Rect& a = hit->area;
     // Bound to the cell, so moving to the next day brings that day's text.
-    QToolTip::showText(event->globalPos(), DayDetailsText(hit->date), sheetView_,
+    QToolTip::showText(event->globalPos(), tip, sheetView_,
                        QRect(QPoint(a.Left, a.Top), QPoint(a.Right - 1, a.Bottom - 1)));
+}
+
+void TScherm::SheetDoubleClick(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const auto hit = state_.PrintJobInProgress || event->button() != Qt::LeftButton
+        ? std::nullopt
+        : DayCellAt(p.x(), p.y(), sheetView_->width(), sheetView_->height(), state_.view.ViewYear,
+                    state_.view.ViewMonth);
+    if (hit && OpenDayWindow(hit->date))
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TScherm::FormResize()
@@ -430,6 +538,10 @@ void TScherm::FormKeyDown(QObject* sender, std::uint16_t& key, Qt::KeyboardModif
             navigator_->StartTimer();
         break;
     case vk::Apps: PopupMenu_->popup(QCursor::pos()); break;
+    case vk::Return:
+        // Once this press is handled: the day window takes the keyboard.
+        QTimer::singleShot(0, this, [this] { OpenDayWindow(KeyboardDay()); });
+        break;
     default: break;
     }
 }
@@ -599,7 +711,16 @@ void TScherm::miInfoClick()
 
 void TScherm::miAfdrukkenClick()
 {
-    RunPrintCommand({*this, state_, dialogs_, time_, printDialog_, [this] { Refresh(); }, [this] { ClockTimer(); }});
+    // The marks of every date the page can show, read before the job (it steps the view) and
+    // kept by value: the window's own repaints read the diary's marks of its month meanwhile.
+    DayMarks marks;
+    if (diary_) {
+        const auto [from, to] = PrintableDates(state_.view.ViewYear, state_.view.ViewMonth);
+        if (const DayMarks* m = diary_->MarksFor(from, to))
+            marks = *m;
+    }
+    RunPrintCommand(
+        {*this, state_, dialogs_, time_, printDialog_, [this] { Refresh(); }, [this] { ClockTimer(); }, &marks});
 }
 
 void TScherm::showEvent(QShowEvent* event)

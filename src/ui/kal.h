@@ -6,10 +6,12 @@
 #include "sheet_view.h"
 #include "time_source.h"
 #include "window_rules/app_state.h"
+#include "window_rules/day_details.h"
 
 #include <QImage>
 #include <QMainWindow>
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
 #include <QSet>
 
@@ -28,12 +30,11 @@ class QTimer;
 
 namespace wd {
 
+class DayWindow;
+class DiaryPart;
 class TBladerTool;
 class TPrnDlg;
 class TJaarOverzicht;
-namespace diary {
-class DiaryStore;
-}
 
 class TScherm : public QMainWindow, private SheetViewHost {
     Q_OBJECT
@@ -51,12 +52,27 @@ public:
     void setNavigator(TBladerTool* navigator);
     TBladerTool* navigator() const { return navigator_; }
     void setPrintDialog(TPrnDlg* dialog) { printDialog_ = dialog; }
-    // The worker's diary for the year overview (null: none); the diary part sets it.
-    void setDiaryStore(diary::DiaryStore* store);
-    TJaarOverzicht* yearOverview() const { return overview_; }
-    // The year overview of the worker's own shifts (the filter's team while the diary names none).
-    void OpenMyYearOverview(int year);
     TPrnDlg* printDialog() const { return printDialog_; }
+
+    // The worker's diary: a part the window asks for the marks, a day's entries and the store
+    // of the day window. Null: none, and the window looks and acts exactly as without one.
+    void SetDiary(DiaryPart* diary);
+    DiaryPart* diary() const { return diary_; }
+    // The day window of a date (double click, Enter): one window, moved to the new date when
+    // it is already open. Null without a diary.
+    DayWindow* OpenDayWindow(Date date);
+    DayWindow* dayWindow() const;
+    // The day Enter opens: today when the month shown holds it, else the 1st of that month.
+    Date KeyboardDay() const;
+    // What the window says about a day, in its tooltip and to a screen reader: the date, the
+    // shifts' teams, the label and the diary's entries.
+    DayWords WordsOfDay(Date date);
+
+    // The year overview, the one way to it: from "Beeld" the filter's team (with all colours
+    // the first team), from the day window the worker's own shifts when the diary names a team.
+    enum class OverviewOf { Team, Mine };
+    void ShowYearOverview(int year, OverviewOf what);
+    TJaarOverzicht* yearOverview() const { return overview_; }
 
     // The team filter of the "Beeld" menu as the sheet reads it on screen.
     DisplayChoice displayChoice() const;
@@ -127,8 +143,10 @@ public:
     void SchermPaint(QPaintEvent* event) override;
     void FormResize() override;
     void HandleWheel(QWheelEvent* event) override;
-    // The day under the mouse in words: date, shifts with team names, label.
+    // The day under the mouse in words: date, shifts with team names, label, entries.
     void SheetToolTip(QHelpEvent* event) override;
+    // A double click on a day opens its day window.
+    void SheetDoubleClick(QMouseEvent* event) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -155,6 +173,8 @@ private:
     void PlaceCentred();
     void LookForLateFrame();
     void KeyboardLeft();
+    void DiaryChanged();
+    void ShowDiaryProblemOnce();
 
     AppState& state_;
     const wd::TimeSource& time_;
@@ -162,7 +182,9 @@ private:
     TBladerTool* navigator_ = nullptr;
     TPrnDlg* printDialog_ = nullptr;
     TJaarOverzicht* overview_ = nullptr; // made when first asked for
-    diary::DiaryStore* diaryStore_ = nullptr;
+    DiaryPart* diary_ = nullptr;
+    QPointer<DayWindow> dayWindow_;
+    bool diaryProblemShown_ = false;
     TJaarOverzicht* MakeYearOverview();
     std::unique_ptr<QPrinter> ownPrinter_; // without a print dialog (tests)
 

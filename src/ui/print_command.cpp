@@ -70,7 +70,7 @@ void RunPrintCommand(const PrintWindow& window)
         return;
     QtPrintDevice printer(dialog->Printer());
     SchermPrintHost host(window, *dialog);
-    RunPrintJob(host, printer);
+    RunPrintJob(host, printer, {}, window.marks);
 }
 
 } // namespace wd

@@ -1,6 +1,8 @@
 #pragma once
 // The print command of the main window ("Afdrukken" in both menus, Ctrl+P): the print job with
 // the window's print dialog and that dialog's printer.
+#include "sheet/sheet.h"
+
 #include <functional>
 
 class QWidget;
@@ -21,6 +23,8 @@ struct PrintWindow {
     TPrnDlg* dialog;
     std::function<void()> repaintNow; // the window's paint, at once
     std::function<void()> clockTick;  // the window's clock handler
+    // The diary's marks of the dates the page can show; null without a diary.
+    const DayMarks* marks = nullptr;
 };
 
 void RunPrintCommand(const PrintWindow& window);

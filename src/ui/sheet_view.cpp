@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -86,6 +87,11 @@ void SheetView::wheelEvent(QWheelEvent* event)
     // Handled here once; passing it on would step a second time in the main window.
     host_.HandleWheel(event);
     event->accept();
+}
+
+void SheetView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    host_.SheetDoubleClick(event);
 }
 
 bool SheetView::event(QEvent* event)

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QHelpEvent;
+class QMouseEvent;
 class QPainter;
 
 namespace wd {
@@ -23,6 +24,7 @@ public:
     virtual void FormResize() = 0;
     virtual void HandleWheel(QWheelEvent* event) = 0;
     virtual void SheetToolTip(QHelpEvent* event) = 0;
+    virtual void SheetDoubleClick(QMouseEvent* event) = 0;
 
 protected:
     ~SheetViewHost() = default;
@@ -58,6 +60,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

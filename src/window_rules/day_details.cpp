@@ -1,6 +1,7 @@
 #include "day_details.h"
 
 #include "rules/calendar.h"
+#include "rules/hours_text.h"
 #include "rules/roster.h"
 #include "sheet/sheet.h"
 
@@ -82,6 +83,45 @@ QString DayDetailsText(Date date)
     if (!label.empty())
         text += QLatin1Char('\n') + QString::fromUtf8(label.data(), qsizetype(label.size()));
     return text;
+}
+
+QString DiaryEntryLine(const DiaryEntry& e)
+{
+    const std::string_view kind = DiaryKindName(e.kind);
+    QString line = QString::fromUtf8(kind.data(), qsizetype(kind.size()));
+    if (e.shift)
+        line += QStringLiteral(", dienst ") + QLatin1Char(DiaryShiftLetter(*e.shift));
+    if (e.hours)
+        line += QStringLiteral(", ") + QString::fromStdString(PeopleHours(*e.hours)) + QStringLiteral(" uur");
+    if (!e.text.empty())
+        line += QStringLiteral(": ") + QString::fromStdString(e.text);
+    return line;
+}
+
+QString DayWords::Text() const
+{
+    QString text = details;
+    for (const auto& [kind, line] : entries)
+        text += QLatin1Char('\n') + line;
+    return text;
+}
+
+DayWords WordsOfDay(Date date, const std::vector<DiaryEntry>& entries)
+{
+    constexpr qsizetype kGlance = 80;
+    DayWords words{DayDetailsText(date), {}};
+    for (const DiaryEntry& e : entries) {
+        QString line = DiaryEntryLine(e);
+        line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (line.size() > kGlance) {
+            qsizetype keep = kGlance - 1;
+            if (line.at(keep - 1).isHighSurrogate())
+                --keep; // never half a character
+            line = line.left(keep) + QChar(0x2026);
+        }
+        words.entries.emplace_back(e.kind, line);
+    }
+    return words;
 }
 
 } // namespace wd

@@ -3,11 +3,14 @@
 // shifts with the team names and the day's label. For users who cannot tell the bars'
 // colours apart.
 #include "rules/date.h"
+#include "rules/diary_entry.h"
 #include "sheet/canvas.h"
 
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace wd {
 
@@ -33,5 +36,19 @@ QString DutchLongDate(Date date);
 // label, one to a line. The names are the fixed Dutch ones, like the rest of the window's
 // texts, so the words read the same whatever the locale.
 QString DayDetailsText(Date date);
+
+// One line per entry: "Ruil, dienst N, 8 uur: ruil met Piet".
+QString DiaryEntryLine(const DiaryEntry& entry);
+
+// What the window says about a day: its details and its diary entries, each entry one line
+// with its kind, shortened to a glance (line breaks become spaces, long texts end in an
+// ellipsis). The tooltip and the screen reader read the same words.
+struct DayWords {
+    QString details;                                    // DayDetailsText
+    std::vector<std::pair<DiaryKind, QString>> entries; // in the diary's order
+    // Everything as plain text, one to a line.
+    QString Text() const;
+};
+DayWords WordsOfDay(Date date, const std::vector<DiaryEntry>& entries);
 
 } // namespace wd

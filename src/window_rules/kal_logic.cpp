@@ -224,6 +224,8 @@ std::uint16_t VirtualKeyOf(int qtKey)
 {
     switch (qtKey) {
     case Qt::Key_Escape: return vk::Escape;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return vk::Return;
     case Qt::Key_Home: return vk::Home;
     case Qt::Key_Left: return vk::Left;
     case Qt::Key_Up: return vk::Up;

@@ -85,6 +85,7 @@ QString AboutText(const QString& version, const QString& company, const QString&
 // Windows key codes the key handlers work with.
 namespace vk {
 inline constexpr std::uint16_t None = 0;
+inline constexpr std::uint16_t Return = 13; // Enter on the main keys and the keypad: the day window
 inline constexpr std::uint16_t Escape = 27;
 inline constexpr std::uint16_t Home = 36;
 inline constexpr std::uint16_t Left = 37;

@@ -1,17 +1,19 @@
 // The diary in the main window: no file, no change; marks, tooltip, day window, keyboard.
 #include "sheet_qt/qt_canvas.h"
 #include "ui/day_window.h"
-#include "ui/diary_view.h"
+#include "ui/diary_part.h"
 #include "window_fixture.h"
 #include "window_rules/day_details.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <fstream>
 #include <iterator>
@@ -44,6 +46,14 @@ protected:
         return {};
     }
 
+    // The diary of the file joins the window, as at start-up.
+    DiaryPart& Join(const fs::path& path)
+    {
+        auto* part = new DiaryPart(path, scherm.get());
+        scherm->SetDiary(part);
+        return *part;
+    }
+
     void Repaint()
     {
         scherm->Refresh();
@@ -62,10 +72,11 @@ TEST_F(DiaryWindowTest, WithoutADiaryFileNothingChanges)
         SetView(y, m);
         Repaint();
         const QImage before = scherm->sheetImage().copy();
-        auto view = std::make_unique<DiaryView>(*scherm, file(), dialogs);
+        auto view = std::make_unique<DiaryPart>(file());
+        scherm->SetDiary(view.get());
         Repaint();
         EXPECT_TRUE(scherm->sheetImage() == before);
-        EXPECT_EQ(view->EntryLines(kToday), QString());
+        EXPECT_EQ(scherm->WordsOfDay(kToday).Text(), DayDetailsText(kToday));
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialogs.shown.empty());
@@ -78,13 +89,13 @@ TEST_F(DiaryWindowTest, DoubleClickDayWindowAddEntryAndMark)
 {
     SetView(2026, 12);
     Repaint();
-    DiaryView view(*scherm, file(), dialogs);
+    DiaryPart& view = Join(file());
     Repaint();
     const QImage unmarked = scherm->sheetImage().copy();
 
     const Date day = MakeDate(2026, 12, 24);
     QTest::mouseDClick(scherm->sheetView(), Qt::LeftButton, {}, CellPoint(day));
-    DayWindow* w = view.dayWindow();
+    DayWindow* w = scherm->dayWindow();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->date(), day);
     EXPECT_EQ(w->windowTitle(), "donderdag 24 december 2026");
@@ -133,7 +144,21 @@ TEST_F(DiaryWindowTest, DoubleClickDayWindowAddEntryAndMark)
                     << x << "," << y;
                 EXPECT_EQ(marked.pixel(x, y), ToQColor(DiaryMarkColour(DiaryKind::Swap)).rgb());
             }
-    EXPECT_TRUE(view.EntryLines(day).startsWith("Ruil, dienst N, 7,5 uur: <b>vet</b>"));
+    const DayWords words = scherm->WordsOfDay(day);
+    ASSERT_EQ(words.entries.size(), 1u);
+    EXPECT_EQ(words.entries[0].first, DiaryKind::Swap);
+    EXPECT_TRUE(words.entries[0].second.startsWith("Ruil, dienst N, 7,5 uur: <b>vet</b>"));
+    EXPECT_EQ(words.Text(), DayDetailsText(day) + "\n" + words.entries[0].second);
+    // The tooltip: the same words, the entry after a square in its mark's colour, its markup
+    // shown as typed.
+    const QPoint at = CellPoint(day);
+    QHelpEvent help(QEvent::ToolTip, at, scherm->sheetView()->mapToGlobal(at));
+    QApplication::sendEvent(scherm->sheetView(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    const QString tip = QToolTip::text();
+    EXPECT_TRUE(tip.contains(ToQColor(DiaryMarkColour(DiaryKind::Swap)).name() + "'>&#x25A0;")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("&lt;b&gt;vet&lt;/b&gt;")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("donderdag 24 december 2026<br>")) << tip.toStdString();
 
     // Change, then delete: the mark goes again.
     w->entryList()->setCurrentItem(w->entryList()->topLevelItem(0));
@@ -155,8 +180,8 @@ TEST_F(DiaryWindowTest, DoubleClickDayWindowAddEntryAndMark)
 TEST_F(DiaryWindowTest, FailedSaveKeepsTheEntryInTheDialog)
 {
     std::ofstream(dir.filePath("wendeldag").toStdString()) << "een bestand waar de map moet komen";
-    DiaryView view(*scherm, file(), dialogs);
-    DayWindow* w = view.OpenDay(kToday);
+    Join(file());
+    DayWindow* w = scherm->OpenDayWindow(kToday);
     EntryDialog* d = w->AddEntry();
     d->textEdit()->setPlainText("tandarts om 9 uur");
     d->hoursEdit()->setText("2");
@@ -180,22 +205,22 @@ TEST_F(DiaryWindowTest, FailedSaveKeepsTheEntryInTheDialog)
 // window's own key handling still sees the key.
 TEST_F(DiaryWindowTest, EnterOpensTheDayWindow)
 {
-    DiaryView view(*scherm, file(), dialogs);
+    Join(file());
     SetView(2026, 12);
     state.flags.MonthForward = true;
     QTest::keyClick(scherm.get(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(view.dayWindow());
-    EXPECT_EQ(view.dayWindow()->date(), kToday);
+    ASSERT_TRUE(scherm->dayWindow());
+    EXPECT_EQ(scherm->dayWindow()->date(), kToday);
     EXPECT_FALSE(state.flags.MonthForward); // Enter clears the step flags like any other key
-    view.dayWindow()->close();
+    scherm->dayWindow()->close();
     QCoreApplication::processEvents();
 
     SetView(2027, 3);
     QTest::keyClick(scherm.get(), Qt::Key_Enter);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(view.dayWindow());
-    EXPECT_EQ(view.dayWindow()->date(), MakeDate(2027, 3, 1));
+    ASSERT_TRUE(scherm->dayWindow());
+    EXPECT_EQ(scherm->dayWindow()->date(), MakeDate(2027, 3, 1));
 }
 
 // A file the diary cannot use: one message, the file untouched, the window without marks.
@@ -207,17 +232,51 @@ TEST_F(DiaryWindowTest, BadFileOneMessageAndUntouched)
     SetView(2026, 12);
     Repaint();
     const QImage plain = scherm->sheetImage().copy();
-    DiaryView view(*scherm, file(), dialogs);
+    DiaryPart& view = Join(file());
     QCoreApplication::processEvents();
-    view.ShowProblemOnce();
+    view.Look(); // a second look says nothing new
+    QCoreApplication::processEvents();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "Dagboek");
     EXPECT_TRUE(dialogs.shown[0].text.contains(QString::fromStdString(file().string())));
     Repaint();
     EXPECT_TRUE(scherm->sheetImage() == plain);
-    DayWindow* w = view.OpenDay(kToday);
+    DayWindow* w = scherm->OpenDayWindow(kToday);
     EXPECT_FALSE(w->addButton()->isEnabled());
     EXPECT_EQ(Bytes(file()), before);
+    w->close();
+}
+
+// Another program changes the diary while the window runs (here a second connection, as
+// wendeldag-cli diary import makes one): the file appears, an entry is added, and the sheet and
+// the open day window show it without a step.
+TEST_F(DiaryWindowTest, AChangeByAnotherProgramShowsWithoutAStep)
+{
+    SetView(2026, 12);
+    Repaint();
+    const QImage plain = scherm->sheetImage().copy();
+    Join(file());
+    DayWindow* w = scherm->OpenDayWindow(kToday);
+    ASSERT_EQ(w->entryList()->topLevelItemCount(), 0);
+
+    fs::create_directories(file().parent_path());
+    diary::DiaryStore other(file());
+    DiaryEntry e;
+    e.date = kToday;
+    e.kind = DiaryKind::Sick;
+    ASSERT_FALSE(other.Add(e));
+    // Polled for, with a cap far beyond the half second the window takes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->entryList()->topLevelItemCount() == 1; }, 10000));
+    EXPECT_EQ(w->entryList()->topLevelItem(0)->text(0), "Ziek");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(scherm->sheetImage() == plain); }, 10000));
+
+    // A second entry into a file the window already reads.
+    e.date = kToday + std::chrono::days{1};
+    e.kind = DiaryKind::Note;
+    ASSERT_FALSE(other.Add(e));
+    const QImage one = scherm->sheetImage().copy();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(scherm->sheetImage() == one); }, 10000));
+    EXPECT_EQ(scherm->WordsOfDay(e.date).entries.size(), 1u);
     w->close();
 }
 

@@ -5,7 +5,7 @@
 #include "diary/diary_store.h"
 #include "support/run_cli.h"
 #include "ui/day_window.h"
-#include "ui/diary_view.h"
+#include "ui/diary_part.h"
 #include "ui/glyph_texts.h"
 #include "ui/year_overview.h"
 
@@ -440,8 +440,9 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
     }
     SetView(2024, 5);
     scherm->miGeel()->trigger();
-    DiaryView view(*scherm, path.toStdString(), dialogs);
-    DayWindow* day = view.OpenDay(MakeDate(2024, 6, 1));
+    auto* view = new DiaryPart(path.toStdString(), scherm.get());
+    scherm->SetDiary(view);
+    DayWindow* day = scherm->OpenDayWindow(MakeDate(2024, 6, 1));
     ASSERT_TRUE(day);
     day->overviewButton()->click();
     auto* w = scherm->findChild<TJaarOverzicht*>();
@@ -493,7 +494,7 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
     extra.date = MakeDate(2024, 6, 1);
     extra.kind = DiaryKind::ExtraShift;
     extra.shift = DiaryShift::Night;
-    ASSERT_FALSE(view.store().Add(extra));
+    ASSERT_FALSE(view->store().Add(extra));
     emit day->DiaryChanged();
     EXPECT_EQ(WindowRows(*w), CliRows(mine));
     w->StepYear(1);
@@ -512,9 +513,9 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
 TEST_F(Overview, NoOwnChoiceWithoutATeam)
 {
     QTemporaryDir dir;
-    DiaryView view(*scherm, dir.filePath("nergens.sqlite").toStdString(), dialogs);
+    scherm->SetDiary(new DiaryPart(dir.filePath("nergens.sqlite").toStdString(), scherm.get()));
     scherm->miBlauw()->trigger();
-    view.OpenDay(MakeDate(2024, 6, 1))->overviewButton()->click();
+    scherm->OpenDayWindow(MakeDate(2024, 6, 1))->overviewButton()->click();
     auto* w = scherm->findChild<TJaarOverzicht*>();
     ASSERT_TRUE(w && w->isVisible());
     EXPECT_FALSE(w->Mine());

@@ -295,12 +295,15 @@ TEST(Keys, OnlyTheirOwnKeysStepOrGoHome)
     EXPECT_EQ(VirtualKeyOf(Qt::Key_Home), vk::Home);
     EXPECT_EQ(VirtualKeyOf(Qt::Key_Escape), vk::Escape);
     EXPECT_EQ(VirtualKeyOf(Qt::Key_Menu), vk::Apps);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Return), vk::Return);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Enter), vk::Return);
     // Qt's codes for $ % & ' ( equal the Windows codes of Home and the arrows; they must not step.
     for (int k = Qt::Key_Space; k <= Qt::Key_AsciiTilde; ++k) {
         const auto code = VirtualKeyOf(k);
         EXPECT_TRUE(code < vk::Home || code > vk::Down) << k;
         EXPECT_NE(code, vk::Escape) << k;
         EXPECT_NE(code, vk::Apps) << k;
+        EXPECT_NE(code, vk::Return) << k;
     }
     const StepFlags up = FlagsForKey(vk::Up);
     EXPECT_TRUE(up.MonthForward && !up.MonthBack && !up.YearForward && !up.YearBack);
