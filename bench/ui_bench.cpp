@@ -56,7 +56,8 @@ void BM_OverviewFirstPaint(benchmark::State& st)
     double create = 0, open = 0, paint = 0;
     for (auto _ : st) {
         double t = ThreadNanoseconds();
-        auto* overview = new wd::TJaarOverzicht(w.dialogs, printer, w.scherm.get());
+        auto* overview = new wd::TJaarOverzicht(
+            w.dialogs, [&printer]() -> QPrinter& { return printer; }, w.scherm.get());
         create += ThreadNanoseconds() - t;
         t = ThreadNanoseconds();
         overview->ShowFor(wd::clYellow, ++year); // a year not seen before: its zone is read too
@@ -82,7 +83,8 @@ void BM_OverviewYearStep(benchmark::State& st)
     Window w(QSize(888, 600));
     w.ShowAndPaint();
     QPrinter printer;
-    wd::TJaarOverzicht overview(w.dialogs, printer, w.scherm.get());
+    wd::TJaarOverzicht overview(
+        w.dialogs, [&printer]() -> QPrinter& { return printer; }, w.scherm.get());
     overview.ShowFor(wd::clYellow, 2000);
     PaintWhenExposed(overview);
     bool forward = true;

@@ -1,7 +1,7 @@
-// Wendeldag: the calendar program. Names the application, then creates the main window, the
-// print dialog and the navigator, in that order, and runs until the main window closes.
+// Wendeldag: the calendar program. Names the application, then creates the main window and the
+// navigator, in that order, and runs until the main window closes; the print dialog is made
+// when printing is first asked for.
 #include "sheet_qt/locale_texts.h"
-#include "ui/afdr.h"
 #include "ui/dialogs.h"
 #include "ui/diary_part.h"
 #include "ui/kal.h"
@@ -70,8 +70,6 @@ int main(int argc, char** argv)
     wd::QtDialogs dialogs;
 
     wd::TScherm scherm(state, clock, dialogs);
-    auto* printDialog = new wd::TPrnDlg(state, &scherm);
-    scherm.setPrintDialog(printDialog);
     scherm.setNavigator(new wd::TBladerTool(state, clock, &scherm)); // hidden until "Bladeren"
     // The user's own diary: looked for, not opened or made until there is something to keep.
     scherm.SetDiary(new wd::DiaryPart(wd::diary::DefaultDiaryPath(), &scherm));

@@ -254,12 +254,8 @@ void TScherm::CreateMenus()
 TJaarOverzicht* TScherm::MakeYearOverview()
 {
     if (!overview_) {
-        QPrinter* printer = printDialog_ ? &printDialog_->Printer() : nullptr;
-        if (!printer) {
-            ownPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer = ownPrinter_.get();
-        }
-        overview_ = new TJaarOverzicht(dialogs_, *printer, this);
+        overview_ = new TJaarOverzicht(
+            dialogs_, [this]() -> QPrinter& { return printDialog()->Printer(); }, this);
         overview_->SetDiary(diary_ ? &diary_->store() : nullptr);
     }
     return overview_;
@@ -720,7 +716,16 @@ void TScherm::miAfdrukkenClick()
             marks = *m;
     }
     RunPrintCommand(
-        {*this, state_, dialogs_, time_, printDialog_, [this] { Refresh(); }, [this] { ClockTimer(); }, &marks});
+        {*this, state_, dialogs_, time_, printDialog(), [this] { Refresh(); }, [this] { ClockTimer(); }, &marks});
+}
+
+TPrnDlg* TScherm::printDialog()
+{
+    // Made when printing is first asked for: building it, and the printer with it, is not
+    // part of the start.
+    if (!printDialog_)
+        printDialog_ = new TPrnDlg(state_, this);
+    return printDialog_;
 }
 
 void TScherm::showEvent(QShowEvent* event)

@@ -17,7 +17,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 class QAction;
@@ -25,7 +24,6 @@ class QActionGroup;
 class QHelpEvent;
 class QKeyEvent;
 class QMenu;
-class QPrinter;
 class QTimer;
 
 namespace wd {
@@ -51,8 +49,9 @@ public:
     // The navigator owns the step engine. Start-up hands it over once both exist.
     void setNavigator(TBladerTool* navigator);
     TBladerTool* navigator() const { return navigator_; }
+    // The print dialog, made on the first call; tests hand in their own first.
     void setPrintDialog(TPrnDlg* dialog) { printDialog_ = dialog; }
-    TPrnDlg* printDialog() const { return printDialog_; }
+    TPrnDlg* printDialog();
 
     // The worker's diary: a part the window asks for the marks, a day's entries and the store
     // of the day window. Null: none, and the window looks and acts exactly as without one.
@@ -186,7 +185,6 @@ private:
     QPointer<DayWindow> dayWindow_;
     bool diaryProblemShown_ = false;
     TJaarOverzicht* MakeYearOverview();
-    std::unique_ptr<QPrinter> ownPrinter_; // without a print dialog (tests)
 
     SheetView* sheetView_ = nullptr;
 

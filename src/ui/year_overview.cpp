@@ -252,8 +252,8 @@ void YearChart::paintEvent(QPaintEvent*)
     DrawYearChart(p, rect(), figures_, texts_);
 }
 
-TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* parent)
-    : QWidget(parent, Qt::Window), dialogs_(dialogs), printer_(printer)
+TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, PrinterSource printer, QWidget* parent)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs), printer_(std::move(printer))
 {
     setObjectName(QStringLiteral("Jaaroverzicht"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -485,10 +485,11 @@ void TJaarOverzicht::keyPressEvent(QKeyEvent* event)
 
 void TJaarOverzicht::PrintClick()
 {
-    if (!TPrnDlg::RunSystemPrinterSetup(printer_, this))
+    QPrinter& printer = printer_();
+    if (!TPrnDlg::RunSystemPrinterSetup(printer, this))
         return;
     QString why;
-    if (!PrintPage(printer_, &why))
+    if (!PrintPage(printer, &why))
         dialogs_.MessageBox(this, QStringLiteral("Fout"), why, MessageIcon::Warning);
 }
 

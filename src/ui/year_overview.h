@@ -11,6 +11,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -57,8 +58,10 @@ private:
 class TJaarOverzicht final : public QWidget {
     Q_OBJECT
 public:
-    // printer: the run's printer (the print dialog's), so a printer chosen once is chosen for both.
-    TJaarOverzicht(Dialogs& dialogs, QPrinter& printer, QWidget* parent = nullptr);
+    // The run's printer (the print dialog's), so a printer chosen once is chosen for both; asked
+    // for only when the overview prints.
+    using PrinterSource = std::function<QPrinter&()>;
+    TJaarOverzicht(Dialogs& dialogs, PrinterSource printer, QWidget* parent = nullptr);
     ~TJaarOverzicht() override;
 
     // Shows the year for the team; the window comes to the front.
@@ -110,7 +113,7 @@ private:
     const ZoneFacts* ZoneOf(int year);
 
     Dialogs& dialogs_;
-    QPrinter& printer_;
+    PrinterSource printer_;
     GlyphTexts texts_; // the chart's and the table's, laid out once
     diary::DiaryStore* diary_ = nullptr;
     std::uint64_t diaryStamp_ = 0; // the diary's change stamp the figures were made with

@@ -4,6 +4,7 @@
 
 #include "diary/diary_store.h"
 #include "support/run_cli.h"
+#include "ui/afdr.h"
 #include "ui/day_window.h"
 #include "ui/diary_part.h"
 #include "ui/glyph_texts.h"
@@ -101,6 +102,18 @@ TEST_F(Overview, OpensForTheFilterTeamAndShowsTheCliTable)
     w->close();
     scherm->miAlleKleuren()->trigger();
     EXPECT_EQ(OpenFromMenu(*scherm)->Team(), clRed);
+}
+
+// Opening the window and its year overview makes no print dialog or printer; printing makes
+// one dialog, and the run keeps it.
+TEST_F(Overview, ThePrintDialogIsMadeWhenPrintingIsAskedFor)
+{
+    ASSERT_TRUE(OpenFromMenu(*scherm));
+    EXPECT_TRUE(scherm->findChildren<TPrnDlg*>().isEmpty());
+    TPrnDlg* dialog = scherm->printDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(scherm->printDialog(), dialog);
+    EXPECT_EQ(scherm->findChildren<TPrnDlg*>().size(), 1);
 }
 
 TEST_F(Overview, YearStepsByKeysAndButtonsWithinTheCalendar)
