@@ -35,6 +35,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -612,8 +613,13 @@ void TScherm::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int delta, QPoint,
 
 void TScherm::HandleWheel(QWheelEvent* event)
 {
+    // Each completed notch is one wheel step of one month.
+    const int steps
+        = wheelSteps_.Add(event->angleDelta().y(), event->pixelDelta().y(), event->phase() == Qt::ScrollBegin);
     bool handled = false;
-    FormMouseWheel(this, event->modifiers(), event->angleDelta().y(), event->position().toPoint(), handled);
+    for (int i = 0; i < std::abs(steps); ++i)
+        FormMouseWheel(this, event->modifiers(), steps < 0 ? -WheelSteps::kNotch : WheelSteps::kNotch,
+                       event->position().toPoint(), handled);
     if (!handled)
         event->ignore();
 }

@@ -7,6 +7,7 @@
 #include "time_source.h"
 #include "window_rules/app_state.h"
 #include "window_rules/day_details.h"
+#include "window_rules/kal_logic.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -221,6 +222,9 @@ private:
     QTimer* Clock_ = nullptr; // 700 ms, runs from creation
     QImage Logo_;             // 182 x 135, stretched over the bounds the sheet gives it
     bool firstShow_ = true;
+
+    // The wheel's parts of a notch, until they make a step.
+    WheelSteps wheelSteps_;
 
     // Keys pressed and not yet released: a press of one of them is the keyboard's repeat.
     QSet<int> keysDown_;

@@ -256,4 +256,27 @@ StepFlags FlagsForWheel(int delta)
     return f;
 }
 
+int WheelSteps::Add(int angle, int pixels, bool begin)
+{
+    if (begin)
+        rest_ = 0;
+    // 64 bits: no delta a device sends can overflow the sum.
+    const long long units = angle != 0 ? angle : static_cast<long long>(pixels) * (kNotch / kPixelsPerNotch);
+    if (units == 0)
+        return 0;
+    if (rest_ != 0 && (units > 0) != (rest_ > 0))
+        rest_ = 0;
+    const long long sum = rest_ + units;
+    // Several notches can come in one event when the program was busy; more than a year's
+    // worth is a device's glitch and must not keep the window stepping for minutes.
+    constexpr long long kMaxSteps = 12;
+    if (sum >= kMaxSteps * kNotch || sum <= -kMaxSteps * kNotch) {
+        rest_ = 0;
+        return sum > 0 ? int(kMaxSteps) : -int(kMaxSteps);
+    }
+    const long long steps = sum / kNotch; // towards 0: the rest keeps the sign of the turn
+    rest_ = static_cast<int>(sum - steps * kNotch);
+    return static_cast<int>(steps);
+}
+
 } // namespace wd

@@ -104,4 +104,23 @@ StepFlags FlagsForKey(std::uint16_t key);
 // The flags of one wheel step: towards the user (delta below 0) a month forward.
 StepFlags FlagsForWheel(int delta);
 
+// A wheel step is a standard notch: 120 units of angle. A high-resolution wheel or a touchpad
+// sends parts of a notch, which add up here to whole steps, so one notch moves one month
+// however finely the device reports it.
+class WheelSteps {
+public:
+    static constexpr int kNotch = 120;
+    // Pixels a device that reports only pixels must move for one step: a notch scrolls three
+    // lines of 20 pixels in a list.
+    static constexpr int kPixelsPerNotch = 60;
+
+    // One wheel event: its angle, or, when that is 0, its pixels (both in Qt's sign: above 0
+    // away from the user). `begin`: a touchpad gesture starts. Returns the steps completed,
+    // signed like the input; turning back starts a new notch.
+    int Add(int angle, int pixels, bool begin = false);
+
+private:
+    int rest_ = 0; // units of angle towards the next step
+};
+
 } // namespace wd

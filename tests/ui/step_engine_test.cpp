@@ -7,14 +7,16 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
+#include <vector>
+
 namespace wd::test {
 namespace {
 
 // To the widget under the mouse, as the window system delivers it.
-void Wheel(QWidget* target, int delta)
+void Wheel(QWidget* target, int delta, int pixels = 0)
 {
-    QWheelEvent e(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, delta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(0, pixels), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &e);
 }
 
@@ -284,24 +286,60 @@ TEST_F(Keys, WheelTowardsTheUserIsTheNextMonthAndEveryNotchOneStep)
     Wheel(scherm->sheetView(), -120);
     EXPECT_EQ(Year(), 2025);
     EXPECT_EQ(Month(), 1u);
-    Wheel(scherm->sheetView(), -1);
-    EXPECT_EQ(Month(), 2u);
-    Wheel(scherm->sheetView(), 360);
-    EXPECT_EQ(Month(), 1u);
+    Wheel(scherm->sheetView(), 360); // three notches the system sent as one event
+    EXPECT_EQ(Year(), 2024);
+    EXPECT_EQ(Month(), 10u);
     Wheel(scherm->sheetView(), 0);
-    EXPECT_EQ(Month(), 1u);
+    EXPECT_EQ(Month(), 10u);
     Wheel(scherm.get(), -120); // over the menu bar
     Wheel(scherm.get(), 120);
-    EXPECT_EQ(Month(), 1u);
+    EXPECT_EQ(Month(), 10u);
     EXPECT_FALSE(nav->Timer1()->isActive()); // the wheel does not start the repeat
-    EXPECT_EQ(nav->RepeatCount(), 5);
+    EXPECT_EQ(nav->RepeatCount(), 6);
 
     // Whatever the keys left in the flags, a wheel step is one month.
     QTest::keyClick(scherm.get(), Qt::Key_Right);
-    EXPECT_EQ(Year(), 2026);
+    EXPECT_EQ(Year(), 2025);
     Wheel(scherm->sheetView(), -120);
-    EXPECT_EQ(Year(), 2026);
-    EXPECT_EQ(Month(), 2u);
+    EXPECT_EQ(Year(), 2025);
+    EXPECT_EQ(Month(), 11u);
+}
+
+// A high-resolution wheel (parts of a notch) and a touchpad that reports only pixels leaf
+// exactly as a wheel with notches: the same months after the same turn, none in between.
+TEST_F(Keys, FineWheelsAndPixelsStepTheSameMonthsAsNotches)
+{
+    struct Device {
+        const char* name;
+        int anglePerEvent;  // 0: pixels only
+        int pixelsPerEvent; // always sent along when not 0
+        int eventsPerNotch;
+    };
+    const Device devices[] = {
+        {"notches", 120, 0, 1},
+        {"15 units", 15, 0, 8},
+        {"1 unit", 1, 0, 120},
+        {"15 units with pixels", 15, 4, 8},
+        {"pixels only", 0, 5, WheelSteps::kPixelsPerNotch / 5},
+    };
+    // Three notches towards the user, back by two, forward by one.
+    const int turns[] = {-1, -1, -1, +1, +1, -1};
+    for (const Device& d : devices) {
+        SCOPED_TRACE(d.name);
+        SetView(2024, 11);
+        std::vector<unsigned> months;
+        for (int turn : turns) {
+            for (int i = 0; i < d.eventsPerNotch; ++i) {
+                Wheel(scherm->sheetView(), turn * d.anglePerEvent, turn * d.pixelsPerEvent);
+                if (i + 1 < d.eventsPerNotch) {
+                    ASSERT_EQ(months.empty() ? 11u : months.back(), Month()) << "moved within a notch";
+                }
+            }
+            months.push_back(Month());
+        }
+        EXPECT_EQ(months, (std::vector<unsigned>{12, 1, 2, 1, 12, 1}));
+        EXPECT_EQ(Year(), 2025);
+    }
 }
 
 } // namespace

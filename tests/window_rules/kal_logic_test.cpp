@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
+#include <limits>
 
 namespace wd {
 namespace {
@@ -312,6 +314,27 @@ TEST(Keys, OnlyTheirOwnKeysStepOrGoHome)
     EXPECT_TRUE(FlagsForWheel(-120).MonthForward);
     EXPECT_TRUE(FlagsForWheel(1).MonthBack);
     EXPECT_FALSE(FlagsForWheel(-1).MonthBack || FlagsForWheel(-1).YearForward || FlagsForWheel(-1).YearBack);
+}
+
+TEST(WheelSteps, PartsOfANotchAddUpTurningBackStartsAnewAndNoDeltaFloods)
+{
+    WheelSteps w;
+    EXPECT_EQ(w.Add(-60, 0), 0);
+    EXPECT_EQ(w.Add(-60, 0), -1);
+    EXPECT_EQ(w.Add(-100, 0), 0);
+    EXPECT_EQ(w.Add(30, 0), 0); // turned back: the 100 towards the user are dropped
+    EXPECT_EQ(w.Add(90, 0), 1);
+    EXPECT_EQ(w.Add(250, 0), 2);
+    EXPECT_EQ(w.Add(110, 0), 1);       // 10 left from before
+    EXPECT_EQ(w.Add(100, 0, true), 0); // a new gesture does not inherit the rest
+    EXPECT_EQ(w.Add(0, 0), 0);
+    EXPECT_EQ(w.Add(0, -59), 0); // pixels only when there is no angle
+    EXPECT_EQ(w.Add(0, -1), -1);
+    EXPECT_EQ(w.Add(-120, 9999), -1); // the angle wins when both come
+    for (int extreme : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        EXPECT_EQ(std::abs(w.Add(extreme, 0)), 12);
+        EXPECT_EQ(std::abs(w.Add(0, extreme)), 12);
+    }
 }
 
 } // namespace
