@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -250,6 +251,33 @@ void TScherm::CreateMenus()
     miInfo_ = AddAction(PopupMenu_, QStringLiteral("&Info"), {}, this, &TScherm::miInfoClick);
     for (QAction* a : PopupMenu_->actions())
         a->setShortcutContext(Qt::WidgetShortcut);
+    FollowMenus();
+}
+
+void TScherm::FollowMenus()
+{
+    // Every menu of the menu bar and the popup menu, submenus too; connected once each.
+    std::vector<QMenu*> menus{PopupMenu_};
+    for (QAction* a : menuBar()->actions())
+        if (a->menu())
+            menus.push_back(a->menu());
+    for (std::size_t i = 0; i < menus.size(); ++i) {
+        for (QAction* a : menus[i]->actions())
+            if (a->menu() && std::ranges::find(menus, a->menu()) == menus.end())
+                menus.push_back(a->menu());
+        connect(menus[i], &QMenu::aboutToHide, this, &TScherm::MenuClosed, Qt::UniqueConnection);
+    }
+}
+
+void TScherm::MenuClosed()
+{
+    // Once the menu is gone (Escape hands the keyboard to the menu bar after this signal), the
+    // keys are the sheet's again, however the menu was opened: Enter opens the day, Escape
+    // ends the program.
+    QTimer::singleShot(0, this, [this] {
+        if (!QApplication::activePopupWidget())
+            sheetView_->setFocus(Qt::PopupFocusReason);
+    });
 }
 
 TJaarOverzicht* TScherm::MakeYearOverview()
@@ -739,6 +767,8 @@ void TScherm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (firstShow_) {
         firstShow_ = false;
+        FollowMenus(); // also those added to the menus after the window was made
+        sheetView_->setFocus(Qt::OtherFocusReason);
         if (frameAsked_)
             frame_ = x11::FrameExtents(windowHandle());
         PlaceCentred();

@@ -175,6 +175,8 @@ private:
     void KeyboardLeft();
     void DiaryChanged();
     void ShowDiaryProblemOnce();
+    void FollowMenus();
+    void MenuClosed();
 
     AppState& state_;
     const wd::TimeSource& time_;

@@ -16,7 +16,9 @@ namespace wd {
 SheetView::SheetView(SheetViewHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard's place in the window: keys go on to the window, and a screen reader finds the
+    // month here.
+    setFocusPolicy(Qt::StrongFocus);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
@@ -80,6 +82,12 @@ void SheetView::paintEvent(QPaintEvent* event)
 void SheetView::resizeEvent(QResizeEvent*)
 {
     host_.FormResize();
+}
+
+bool SheetView::focusNextPrevChild(bool)
+{
+    // Tab is a key like any other for the window: the focus stays on the sheet.
+    return false;
 }
 
 void SheetView::wheelEvent(QWheelEvent* event)

@@ -7,10 +7,13 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QRadioButton>
+
+#include <functional>
 
 namespace wd::test {
 namespace {
@@ -174,6 +177,55 @@ TEST_F(Menus, AltijdInBeeldTwiceLeavesAnOrdinaryWindow)
     EXPECT_FALSE(scherm->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(scherm->isVisible());
     EXPECT_EQ(scherm->geometry(), before);
+}
+
+// However a menu was opened and closed, the keyboard is the sheet's again afterwards: Enter is
+// the sheet's key (the day window), not the menu bar's (opening "Beeld" again).
+TEST_F(Menus, TheKeyboardGoesBackToTheSheetWhenAMenuCloses)
+{
+    scherm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(scherm.get()));
+    EXPECT_EQ(QApplication::focusWidget(), scherm->sheetView());
+    QMenuBar* bar = scherm->menuBar();
+    const auto closeWithEscape = [&] {
+        QWidget* open = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (open = QApplication::activePopupWidget()) != nullptr; }, 3000));
+        if (open)
+            QTest::keyClick(open, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 3000));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    const struct {
+        const char* how;
+        std::function<void()> open;
+    } ways[] = {
+        {"click on Beeld",
+         [&] {
+             QTest::mouseClick(bar, Qt::LeftButton, {},
+                               bar->actionGeometry(scherm->miBeeldTop()->menuAction()).center());
+         }},
+        {"context-menu key", [&] { QTest::keyClick(scherm->sheetView(), Qt::Key_Menu); }},
+        {"right click",
+         [&] {
+             QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(50, 50),
+                                 scherm->sheetView()->mapToGlobal(QPoint(50, 50)));
+             QApplication::sendEvent(scherm->sheetView(), &e);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        scherm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(scherm.get()));
+        way.open();
+        closeWithEscape();
+        EXPECT_EQ(scherm->focusWidget(), scherm->sheetView());
+        EXPECT_FALSE(bar->hasFocus());
+        QTest::keyClick(scherm->focusWidget() ? scherm->focusWidget() : scherm.get(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Enter opened a menu";
+        EXPECT_TRUE(scherm->isVisible());
+    }
 }
 
 TEST_F(Menus, ShortcutsRunTheMainMenusItems)

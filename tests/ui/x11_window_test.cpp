@@ -4,6 +4,8 @@
 // place it opens at, also when openbox tells the frame only after the first show.
 // Every test is skipped, visibly, where no X server with a window manager can start.
 #include "fake_dialogs.h"
+#include "ui/day_window.h"
+#include "ui/diary_part.h"
 #include "ui/kal.h"
 #include "ui/nav.h"
 #include "ui/time_source.h"
@@ -20,6 +22,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -196,6 +199,34 @@ TEST_F(RealWindow, EscapeAfterTheMenuBarHadTheKeyboardEndsTheProgram)
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 3000));
     QTest::qWait(200);
     EXPECT_TRUE(scherm->isVisible());
+    Drive(QStringLiteral("xdotool key Escape"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scherm->isVisible(); }, 3000));
+}
+
+// A menu opened with the mouse and closed with Escape hands the keyboard back to the sheet:
+// Enter opens the day window (not the menu again), Escape there closes it, and the next
+// Escape, on the sheet, ends the program.
+TEST_F(RealWindow, AfterAMenuClosedEnterOpensTheDayAndEscapeEndsOnlyFromTheSheet)
+{
+    const QTemporaryDir home;
+    auto* diary = new DiaryPart((home.path() + QStringLiteral("/dagboek.sqlite")).toStdString(), scherm.get());
+    scherm->SetDiary(diary);
+    QMenuBar* bar = scherm->menuBar();
+    const QPoint beeld = bar->mapToGlobal(bar->actionGeometry(scherm->miBeeldTop()->menuAction()).center());
+    Drive(QStringLiteral("xdotool mousemove %1 %2 click 1").arg(beeld.x()).arg(beeld.y()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+    Drive(QStringLiteral("xdotool key Escape"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 3000));
+    QTest::qWait(200);
+    Drive(QStringLiteral("xdotool key Return"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scherm->dayWindow() && scherm->dayWindow()->isVisible(); }, 3000));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(scherm->dayWindow()));
+    Drive(QStringLiteral("xdotool key Escape"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scherm->dayWindow() || !scherm->dayWindow()->isVisible(); }, 3000));
+    QTest::qWait(200);
+    EXPECT_TRUE(scherm->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(scherm.get()));
     Drive(QStringLiteral("xdotool key Escape"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !scherm->isVisible(); }, 3000));
 }
