@@ -6,7 +6,7 @@
 #    when a library under src/ has no place in the list;
 #  - layer_check_<library> links the whole library with nothing but what it links itself, so a
 #    call into a library it does not link fails to link.
-set(WD_LAYERS rules stats diary ical sheet output zone sheet_qt window_rules print ui single_instance cli_args)
+set(WD_LAYERS rules stats output diary ical sheet zone sheet_qt window_rules print ui single_instance cli_args)
 
 # A static library of the current folder (or of FOLDER) whose headers others include as
 # "<folder>/file.h".

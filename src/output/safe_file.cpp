@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -183,8 +185,7 @@ bool MayFollow(int dir, const struct stat& link)
     struct stat folder { };
     if (::fstat(dir, &folder) != 0)
         return false;
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+    return !PlantedByOtherUser(folder, link);
 }
 
 void PushPath(std::deque<std::string>& queue, std::string_view path)
@@ -375,6 +376,108 @@ bool SameFile(int a, int b)
 }
 
 } // namespace
+
+bool PlantedByOtherUser(const struct stat& folder, const struct stat& entry)
+{
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return shared && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
+}
+
+bool FollowLinks(std::string_view path, std::string& real, Failure* failure)
+{
+    const auto fail = [&](Reason reason, int error) {
+        if (failure)
+            *failure = Failure{reason, error, std::string(path)};
+        return false;
+    };
+    if (path.empty())
+        return fail(Reason::NoName, 0);
+    // Walked from "/" (a relative name from the working folder, which is a real path), with
+    // the real path so far kept one name a part: every link is expanded as it is met, so ".."
+    // is always the folder above the last real part.
+    std::string full(path);
+    if (path.front() != '/') {
+        char* cwd = ::getcwd(nullptr, 0);
+        if (!cwd)
+            return fail(Reason::Errno, errno);
+        full.insert(0, 1, '/');
+        full.insert(0, cwd);
+        std::free(cwd);
+    }
+    std::vector<std::string> parts;
+    std::deque<std::string> queue;
+    PushPath(queue, full);
+    UniqueFd dir(OpenRoot(true));
+    if (dir.get() < 0)
+        return fail(Reason::Errno, errno);
+    bool missing = false;
+    int links = 0;
+    while (!queue.empty()) {
+        std::string part = std::move(queue.front());
+        queue.pop_front();
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            if (!missing) {
+                UniqueFd up(::openat(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (up.get() < 0)
+                    return fail(Reason::Errno, errno);
+                dir = std::move(up);
+            }
+            continue;
+        }
+        if (missing) {
+            parts.push_back(std::move(part));
+            continue;
+        }
+        struct stat st { };
+        if (::fstatat(dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                return fail(Reason::Errno, errno);
+            missing = true;
+            parts.push_back(std::move(part));
+            continue;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > kMaxLinks)
+                return fail(Reason::Errno, ELOOP);
+            if (!MayFollow(dir.get(), st))
+                return fail(Reason::ForeignLink, 0);
+            std::string target(static_cast<std::size_t>(std::max<off_t>(st.st_size, 4096)) + 1, '\0');
+            const ssize_t n = ::readlinkat(dir.get(), part.c_str(), target.data(), target.size());
+            if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
+                return fail(Reason::Errno, n < 0 ? errno : ENOENT);
+            target.resize(static_cast<std::size_t>(n));
+            PushPath(queue, target);
+            if (target.front() == '/') {
+                parts.clear();
+                dir.reset(OpenRoot(true));
+                if (dir.get() < 0)
+                    return fail(Reason::Errno, errno);
+            }
+            continue;
+        }
+        if (!queue.empty()) {
+            if (!S_ISDIR(st.st_mode))
+                return fail(Reason::Errno, ENOTDIR);
+            UniqueFd next(::openat(dir.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (next.get() < 0)
+                return fail(Reason::Errno, errno);
+            dir = std::move(next);
+        }
+        parts.push_back(std::move(part));
+    }
+    real.clear();
+    for (const auto& p : parts) {
+        real.push_back('/');
+        real.append(p);
+    }
+    if (real.empty())
+        real.push_back('/');
+    return true;
+}
 
 std::string DutchReason(const Failure& f)
 {

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace wd::output {
 
 // Why a file could not be written; Errno carries the system's own code.
@@ -89,6 +91,17 @@ private:
     std::string name_; // the target's name in that folder
     std::string tempName_;
 };
+
+// Whether an entry of a folder (a file or a link) was put there by another user in a shared
+// folder: sticky and world-writable (/tmp), owned by neither the user nor the folder's owner.
+// Such an entry is never followed or written into.
+bool PlantedByOtherUser(const struct stat& folder, const struct stat& entry);
+
+// The path that `path` stands for once every symbolic link on the way is followed by the
+// rules above (the user's own links are followed, a planted one fails with ForeignLink). Names
+// from the first missing one on are kept as written. For a library that opens files itself
+// and refuses links: it gets a path without any.
+bool FollowLinks(std::string_view path, std::string& real, Failure* failure = nullptr);
 
 // Opens, writes and commits in one go; returns whether it succeeded, with the failure in `failure`.
 bool WriteFile(std::string_view path, std::string_view bytes, Failure* failure = nullptr);

@@ -233,6 +233,50 @@ TEST_F(SafeFile, ForeignLinkInStickyFolderIsRefused)
     EXPECT_EQ(Read(victim), "eigen");
 }
 
+// The path behind the user's links, for a library that refuses links: chains, "..", links to
+// folders and names that do not exist yet; a planted link is refused as for writing.
+TEST_F(SafeFile, FollowLinksGivesThePathWithoutLinks)
+{
+    const fs::path real = fs::canonical(dir);
+    fs::create_directories(dir / "elders/share");
+    fs::create_directory(dir / "home");
+    fs::create_symlink("../elders/share", dir / "home/share");      // relative, upwards
+    fs::create_symlink(dir / "home", dir / "thuis");                // absolute, a chain
+    fs::create_symlink("share/dagboek.db", dir / "elders/kort.db"); // to a file not made yet
+    const struct {
+        fs::path path;
+        fs::path expected;
+    } cases[] = {
+        {dir / "thuis/share/wendeldag/dagboek.sqlite", real / "elders/share/wendeldag/dagboek.sqlite"},
+        {dir / "thuis/share/./x/../y", real / "elders/share/y"},
+        {dir / "home/share", real / "elders/share"},
+        {dir / "elders/kort.db", real / "elders/share/dagboek.db"},
+        {dir / "nog/niet/er", real / "nog/niet/er"},
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        ASSERT_TRUE(wd::output::FollowLinks(c.path.string(), got)) << c.path;
+        EXPECT_EQ(got, c.expected.string()) << c.path;
+    }
+    // Relative to the working folder.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir / "thuis");
+    std::string got;
+    EXPECT_TRUE(wd::output::FollowLinks("share/a", got));
+    fs::current_path(cwd);
+    EXPECT_EQ(got, (real / "elders/share/a").string());
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user (lchown)";
+    fs::create_directory(dir / "gedeeld");
+    ::chmod((dir / "gedeeld").c_str(), 01777);
+    fs::create_symlink(dir / "elders", dir / "gedeeld/data");
+    ASSERT_EQ(::lchown((dir / "gedeeld/data").c_str(), 54321, 54321), 0);
+    Failure failure;
+    EXPECT_FALSE(wd::output::FollowLinks((dir / "gedeeld/data/share").string(), got, &failure));
+    EXPECT_EQ(failure.reason, Reason::ForeignLink);
+}
+
 TEST_F(SafeFile, FifoIsWrittenStraightInto)
 {
     const fs::path fifo = dir / "pijp";
