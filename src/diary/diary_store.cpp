@@ -1,11 +1,15 @@
 #include "diary_store.h"
 
-#include <array>
+#include "output/safe_file.h"
+
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -96,6 +100,109 @@ std::string DutchSqlite(int rc)
     }
 }
 
+// The cause of a failed SQLite call, by the system's own error where SQLite kept one: a full
+// disk shows as an I/O error of the shared-memory file, a read-only folder as "cannot open".
+std::string Cause(int rc, sqlite3* db)
+{
+    switch (db ? sqlite3_system_errno(db) : 0) {
+    case ENOSPC:
+    case EDQUOT: return "de schijf is vol";
+    case EROFS: return "het bestandssysteem is alleen-lezen";
+    case EACCES:
+    case EPERM: return "geen toestemming om te schrijven";
+    default: return DutchSqlite(rc);
+    }
+}
+
+bool Transient(int rc, sqlite3* db)
+{
+    const int sys = db ? sqlite3_system_errno(db) : 0;
+    switch (rc & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR: return sys != EROFS && sys != EACCES && sys != EPERM;
+    default: return sys == ENOSPC || sys == EDQUOT;
+    }
+}
+
+fs::path Side(const fs::path& p, const char* suffix)
+{
+    return fs::path(p.string() + suffix);
+}
+
+// Whether everything of the file is in the file itself: no -wal with frames in it (an empty
+// one is what an open that failed for want of room leaves) and no rollback journal.
+bool Alone(const fs::path& file)
+{
+    struct stat st { };
+    if (::lstat(Side(file, "-wal").c_str(), &st) == 0 && st.st_size > 0)
+        return false;
+    return ::lstat(Side(file, "-journal").c_str(), &st) != 0;
+}
+
+// A path as an SQLite URI: every byte but the plainest escaped.
+std::string UriPath(const fs::path& p)
+{
+    std::string out;
+    for (const unsigned char c : p.string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", unsigned(c));
+            out += buf;
+        }
+    }
+    return out;
+}
+
+// Opens a file to read without making anything beside it. When the whole diary is in the file
+// itself (no program writes it: a writer's changes go to the -wal first) it is read as it is
+// ("immutable"), which needs no shared-memory file, no lock and no room on the disk; the
+// caller notices a change and opens it again. Otherwise the side files exist already and
+// SQLite reads through them.
+int OpenToRead(Database& db, const fs::path& file, bool* immutable)
+{
+    const bool alone = Alone(file);
+    *immutable = alone;
+    const int rc = alone ? db.Open("file:" + UriPath(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
+                         : db.Open(file.string(), SQLITE_OPEN_READONLY);
+    if (rc == SQLITE_OK)
+        sqlite3_busy_timeout(db.Handle(), kBusyTimeoutMs);
+    return rc;
+}
+
+// The file's first 100 bytes through SQLite's own handle (a descriptor of ours on the file,
+// once closed, would take SQLite's locks with it). False when the file is shorter.
+bool ReadHeader(Database& db, unsigned char (&header)[100])
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db.Handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return false;
+    return file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK;
+}
+
+std::uint32_t BigEndian32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+}
+
+constexpr std::string_view kTempPrefix = ".dagboek.sqlite-";
+constexpr const char* kSideSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// ".dagboek.sqlite-" and the six letters or digits of mkstemp: a temporary diary of ours.
+bool IsTempName(std::string_view name)
+{
+    if (name.size() != kTempPrefix.size() + 6 || name.substr(0, kTempPrefix.size()) != kTempPrefix)
+        return false;
+    for (const char c : name.substr(kTempPrefix.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
 std::string Quoted(const fs::path& p)
 {
     std::string q(1, '"');
@@ -166,6 +273,27 @@ fs::path DefaultDiaryPath()
     return base / "wendeldag" / "dagboek.sqlite";
 }
 
+bool IsDiaryFile(const fs::path& file, const fs::path& diary)
+{
+    if (file.empty() || diary.empty())
+        return false;
+    std::string realFile, realDiary;
+    if (!output::FollowLinks(file.string(), realFile))
+        realFile = file.string();
+    if (!output::FollowLinks(diary.string(), realDiary))
+        realDiary = diary.string();
+    struct stat f { };
+    const bool fileExists = ::stat(realFile.c_str(), &f) == 0;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string name = realDiary + suffix;
+        struct stat d { };
+        if (name == realFile
+            || (fileExists && ::stat(name.c_str(), &d) == 0 && d.st_dev == f.st_dev && d.st_ino == f.st_ino))
+            return true;
+    }
+    return false;
+}
+
 const std::vector<std::string_view>& DiaryMigrations()
 {
     static const std::vector<std::string_view> steps{kSchemaV1};
@@ -206,20 +334,42 @@ DiaryStore::DiaryStore(fs::path path) : path_(std::move(path))
 
 void DiaryStore::Refresh()
 {
+    KeepCurrent();
     if (state_ == DiaryState::Absent)
         Probe();
 }
 
-// Looks at the file without writing it: the header by hand, then SQLite read-only.
+namespace {
+const std::string kKeep = " Het bestand blijft zoals het is en de kalender werkt verder zonder dagboek.";
+const std::string kReadOnly = " Het bestand blijft zoals het is; het dagboek is alleen te lezen.";
+} // namespace
+
+// Looks at the file without writing it or making anything beside it, at a cost that does not
+// grow with the file: the pages are checked only before the first write.
 void DiaryStore::Probe()
 {
     db_.Close();
     problem_.clear();
     state_ = DiaryState::Absent;
+    writing_ = immutable_ = verified_ = false;
     if (path_.empty())
         return;
+    // Links on the way are the user's choice (a data folder kept elsewhere) and are followed;
+    // SQLite then gets a path without any. A link planted by another user is not.
+    std::string real;
+    output::Failure failure;
+    if (output::FollowLinks(path_.string(), real, &failure)) {
+        real_ = real;
+    } else if (failure.reason == output::Reason::ForeignLink) {
+        state_ = DiaryState::Unusable;
+        problem_
+            = "Het dagboek " + Quoted(path_) + " wordt niet gebruikt: " + output::DutchReason(failure) + "." + kKeep;
+        return;
+    } else {
+        real_ = path_; // what is in the way is named below, or when a save tries to make the folder
+    }
     struct stat st { };
-    if (::lstat(path_.c_str(), &st) != 0) {
+    if (::lstat(real_.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return; // no file yet; a folder in the way is reported when a save tries to make it
         state_ = DiaryState::Unusable;
@@ -227,118 +377,249 @@ void DiaryStore::Probe()
             + "). De kalender werkt verder zonder dagboek.";
         return;
     }
-    const std::string keep = " Het bestand blijft zoals het is en de kalender werkt verder zonder dagboek.";
     if (!S_ISREG(st.st_mode)) {
         state_ = DiaryState::Unusable;
-        problem_ = "Het dagboek " + Quoted(path_) + " is geen gewoon bestand." + keep;
+        problem_ = "Het dagboek " + Quoted(path_) + " is geen gewoon bestand." + kKeep;
         return;
     }
-    std::array<char, 16> magic{};
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    const bool headerRead = fd >= 0 && ::read(fd, magic.data(), magic.size()) == ssize_t(magic.size());
-    if (fd >= 0)
-        ::close(fd);
-    if (!headerRead || std::memcmp(magic.data(), "SQLite format 3", 16) != 0) {
+    struct stat folder { };
+    if (::stat(real_.parent_path().c_str(), &folder) == 0 && output::PlantedByOtherUser(folder, st)) {
+        // Another user's file under this name in /tmp: neither read nor written into.
         state_ = DiaryState::Unusable;
-        problem_ = "Het bestand " + Quoted(path_) + " is geen dagboek van Wendeldag." + keep;
+        problem_ = "Het bestand " + Quoted(path_) + " is van een andere gebruiker in een gedeelde map." + kKeep;
         return;
     }
 
-    const std::string readOnly = " Het bestand blijft zoals het is; het dagboek is alleen te lezen.";
-    if (const int rc = db_.Open(path_.string(), SQLITE_OPEN_READONLY); rc != SQLITE_OK) {
+    bool immutable = false;
+    if (const int rc = OpenToRead(db_, real_, &immutable); rc != SQLITE_OK) {
         state_ = DiaryState::Unusable;
-        problem_ = "Het dagboek " + Quoted(path_) + " kan niet worden geopend (" + DutchSqlite(rc) + ")." + keep;
+        problem_ = "Het dagboek " + Quoted(path_) + " kan niet worden geopend (" + DutchSqlite(rc) + ")." + kKeep;
         return;
     }
-    sqlite3_busy_timeout(db_.Handle(), kBusyTimeoutMs);
-    int rc = SQLITE_OK;
-    const auto appId = db_.QueryInt("PRAGMA application_id", &rc);
-    const auto version = db_.QueryInt("PRAGMA user_version", &rc);
-    if (!appId || !version) {
+    unsigned char header[100] = {};
+    if (!ReadHeader(db_, header) || std::memcmp(header, "SQLite format 3", 16) != 0
+        || BigEndian32(header + 68) != std::uint32_t(kDiaryApplicationId)) {
         db_.Close();
         state_ = DiaryState::Unusable;
-        problem_ = "Het dagboek " + Quoted(path_) + " is beschadigd of geen dagboek." + keep;
+        problem_ = "Het bestand " + Quoted(path_) + " is geen dagboek van Wendeldag." + kKeep;
+        return;
+    }
+    int rc = SQLITE_OK;
+    const auto appId = db_.QueryInt("PRAGMA application_id", &rc);
+    const auto version = appId ? db_.QueryInt("PRAGMA user_version", &rc) : std::nullopt;
+    if (!appId || !version) {
+        const int primary = rc & 0xFF;
+        const std::string cause = Cause(rc, db_.Handle());
+        db_.Close();
+        state_ = DiaryState::Unusable;
+        problem_ = "Het dagboek " + Quoted(path_)
+            + (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? " is beschadigd of geen dagboek."
+                                                                     : " kan niet worden gelezen (" + cause + ").")
+            + kKeep;
         return;
     }
     if (*appId != kDiaryApplicationId || *version < 1) {
         db_.Close();
         state_ = DiaryState::Unusable;
-        problem_ = "Het bestand " + Quoted(path_) + " is geen dagboek van Wendeldag." + keep;
+        problem_ = "Het bestand " + Quoted(path_) + " is geen dagboek van Wendeldag." + kKeep;
         return;
     }
-    Statement check(db_, "PRAGMA quick_check(1)");
-    const bool intact = check.Ok() && check.Step() == SQLITE_ROW && check.Text(0) == "ok";
     const bool readable = EntryColumnsReadable(db_);
-    if (!intact) {
+    const auto readOnly = [&](std::string why) {
         state_ = readable ? DiaryState::ReadOnly : DiaryState::Unusable;
         if (!readable)
             db_.Close();
-        problem_ = "Het dagboek " + Quoted(path_) + " is beschadigd." + (readable ? readOnly : keep);
-        return;
-    }
+        immutable_ = immutable;
+        seen_ = st;
+        problem_ = std::move(why);
+    };
     if (*version > kDiarySchemaVersion) {
-        state_ = readable ? DiaryState::ReadOnly : DiaryState::Unusable;
-        if (!readable)
-            db_.Close();
-        problem_ = "Het dagboek " + Quoted(path_) + " is gemaakt door een nieuwere versie van Wendeldag."
-            + (readable ? readOnly : keep);
+        readOnly("Het dagboek " + Quoted(path_) + " is gemaakt door een nieuwere versie van Wendeldag."
+                 + (readable ? kReadOnly : kKeep));
         return;
     }
     // A file without write permission for its owner stays unwritten, even for root.
-    if (!(st.st_mode & S_IWUSR) || ::access(path_.c_str(), W_OK) != 0) {
-        state_ = readable ? DiaryState::ReadOnly : DiaryState::Unusable;
-        problem_ = "Het dagboek " + Quoted(path_) + " is alleen-lezen; wijzigingen worden niet bewaard.";
+    if (!(st.st_mode & S_IWUSR) || ::access(real_.c_str(), W_OK) != 0) {
+        readOnly("Het dagboek " + Quoted(path_) + " is alleen-lezen; wijzigingen worden niet bewaard.");
         return;
     }
-    if (!OpenForWriting()) {
-        // Read-only again: reading is still possible, the reason is in problem_.
-        if (db_.Open(path_.string(), SQLITE_OPEN_READONLY) == SQLITE_OK) {
-            sqlite3_busy_timeout(db_.Handle(), kBusyTimeoutMs);
-            state_ = DiaryState::ReadOnly;
-        } else {
-            state_ = DiaryState::Unusable;
-        }
+    // SQLite writes its side files beside the diary: a folder that takes no new file means no saving.
+    if (::access(real_.parent_path().c_str(), W_OK | X_OK) != 0) {
+        readOnly("De map " + Quoted(real_.parent_path()) + " van het dagboek is alleen-lezen (" + DutchErrno(errno)
+                 + "); wijzigingen worden niet bewaard.");
+        return;
+    }
+    if (!readable) {
+        Damaged(false);
         return;
     }
     state_ = DiaryState::Writable;
+    immutable_ = immutable;
+    seen_ = st;
 }
 
-bool DiaryStore::OpenForWriting()
+// An immutable reader sees the file as it was opened; when another program has changed it
+// since, or is writing it (the -wal holds changes), it is looked at again.
+void DiaryStore::KeepCurrent()
+{
+    if (!immutable_ || !db_.IsOpen())
+        return;
+    struct stat st { };
+    const bool same = ::lstat(real_.c_str(), &st) == 0 && st.st_dev == seen_.st_dev && st.st_ino == seen_.st_ino
+        && st.st_size == seen_.st_size && st.st_mtim.tv_sec == seen_.st_mtim.tv_sec
+        && st.st_mtim.tv_nsec == seen_.st_mtim.tv_nsec && Alone(real_);
+    if (same)
+        return;
+    Probe();
+    ++ownChanges_;
+}
+
+void DiaryStore::Damaged(bool readable)
 {
     db_.Close();
-    int rc = db_.Open(path_.string(), SQLITE_OPEN_READWRITE);
+    writing_ = verified_ = false;
+    state_ = readable ? DiaryState::ReadOnly : DiaryState::Unusable;
+    problem_ = "Het dagboek " + Quoted(path_) + " is beschadigd." + (readable ? kReadOnly : kKeep);
+    if (readable && OpenToRead(db_, real_, &immutable_) != SQLITE_OK)
+        state_ = DiaryState::Unusable;
+    struct stat st { };
+    if (::lstat(real_.c_str(), &st) == 0)
+        seen_ = st;
+}
+
+void DiaryStore::Verify()
+{
+    KeepCurrent();
+    if (state_ == DiaryState::Writable && !verified_ && !writing_)
+        (void)Check();
+}
+
+// Every page read once, on a connection of its own that makes nothing beside the file. Runs
+// before the first write of a run: the whole promise is that a damaged file is never written,
+// and reading one is harmless (what can be read is shown).
+std::optional<std::string> DiaryStore::Check()
+{
+    Database check;
+    bool immutable = false;
+    int rc = OpenToRead(check, real_, &immutable);
+    std::string verdict;
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db_.Handle(), kBusyTimeoutMs);
-        rc = db_.Exec("PRAGMA synchronous = FULL");
+        Statement st(check, "PRAGMA quick_check(1)");
+        rc = st.Ok() ? st.Step() : st.PrepareCode();
+        if (rc == SQLITE_ROW)
+            verdict = st.Text(0);
+    }
+    if (verdict == "ok") {
+        verified_ = true;
+        return std::nullopt;
+    }
+    const int primary = rc & 0xFF;
+    if (rc == SQLITE_ROW || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+        Damaged(EntryColumnsReadable(db_));
+        return "Niet bewaard: het dagboek is beschadigd.";
+    }
+    return "Niet bewaard: " + Cause(rc, check.Handle()) + ".";
+}
+
+std::optional<std::string> DiaryStore::OpenForWriting()
+{
+    if (!verified_)
+        if (auto no = Check())
+            return no;
+    Database w;
+    int rc = w.Open(real_.string(), SQLITE_OPEN_READWRITE);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(w.Handle(), kBusyTimeoutMs);
+        rc = w.Exec("PRAGMA synchronous = FULL");
     }
     if (rc == SQLITE_OK) {
-        Statement jm(db_, "PRAGMA journal_mode = WAL");
+        Statement jm(w, "PRAGMA journal_mode = WAL");
         rc = jm.Ok() ? jm.Step() : jm.PrepareCode();
         if (rc == SQLITE_ROW && jm.Text(0) != "wal")
             rc = SQLITE_READONLY;
         else if (rc == SQLITE_ROW)
             rc = SQLITE_OK;
     }
-    if (rc == SQLITE_OK && sqlite3_db_readonly(db_.Handle(), "main") == 1)
+    if (rc == SQLITE_OK && sqlite3_db_readonly(w.Handle(), "main") == 1)
         rc = SQLITE_READONLY;
-    if (rc == SQLITE_OK && db_.QueryInt("PRAGMA user_version").value_or(0) < kDiarySchemaVersion)
-        rc = Migrate(db_, DiaryMigrations());
+    if (rc == SQLITE_OK && w.QueryInt("PRAGMA user_version").value_or(0) < kDiarySchemaVersion)
+        rc = Migrate(w, DiaryMigrations());
     if (rc != SQLITE_OK) {
-        problem_ = "Het dagboek " + Quoted(path_) + " kan niet worden geschreven (" + DutchSqlite(rc)
+        const std::string cause = Cause(rc, w.Handle());
+        const bool passes = Transient(rc, w.Handle());
+        w.Close();
+        if (passes) {
+            // A full disk or a busy file: reading goes on, the next save tries again.
+            return "Niet bewaard: " + cause + ".";
+        }
+        problem_ = "Het dagboek " + Quoted(path_) + " kan niet worden geschreven (" + cause
             + "); het dagboek is alleen te lezen.";
-        db_.Close();
-        return false;
+        state_ = DiaryState::ReadOnly;
+        return problem_;
     }
-    return true;
+    db_ = std::move(w);
+    writing_ = true;
+    immutable_ = false;
+    // Once a run: what an interrupted creation of another program left (it lost the race for the name).
+    ClearStaleTemporaries(real_.parent_path());
+    return std::nullopt;
+}
+
+// What an interrupted creation leaves behind: a hidden temporary diary of this user's that no
+// running creation holds locked, and SQLite's side files of one. Removed before a new one is made.
+void DiaryStore::ClearStaleTemporaries(const fs::path& dir)
+{
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (const std::string n = e.path().filename().string(); n.rfind(kTempPrefix, 0) == 0)
+            names.push_back(n);
+    const auto ours = [&](const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); };
+    for (const auto& name : names) {
+        if (!IsTempName(name))
+            continue;
+        const int fd = ::openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {
+        }, named{};
+        // The lock proves that its maker is gone; the second look, that the name is still that file.
+        if (::fstat(fd, &held) == 0 && ours(held) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(dfd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
+            && named.st_ino == held.st_ino) {
+            for (const char* suffix : kSideSuffixes)
+                ::unlinkat(dfd, (name + suffix).c_str(), 0);
+            ::unlinkat(dfd, name.c_str(), 0);
+        }
+        ::close(fd);
+    }
+    // Side files whose temporary diary is gone: their maker is past its last step or dead.
+    for (const auto& name : names)
+        for (const char* suffix : kSideSuffixes) {
+            const std::string_view n(name), sfx(suffix);
+            if (n.size() <= sfx.size() || n.substr(n.size() - sfx.size()) != sfx)
+                continue;
+            const std::string base(n.substr(0, n.size() - sfx.size()));
+            struct stat st { };
+            if (IsTempName(base) && ::fstatat(dfd, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT
+                && ::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && ours(st))
+                ::unlinkat(dfd, name.c_str(), 0);
+        }
+    ::close(dfd);
 }
 
 // The file appears complete or not at all: built under a temporary name in the same folder,
-// then linked to its name (never over a file another program made meanwhile).
+// locked while it is built, then renamed to its name in one step that never replaces a file
+// another program made meanwhile. A kill before that step leaves the temporary file, which the
+// next creation clears; after it, nothing is left.
 std::optional<std::string> DiaryStore::Create()
 {
     if (path_.empty())
         return "Er is geen map voor het dagboek (HOME is niet bekend).";
-    const fs::path dir = path_.parent_path();
+    const fs::path dir = real_.parent_path();
     std::vector<fs::path> missing;
     for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
         struct stat st { };
@@ -353,14 +634,29 @@ std::optional<std::string> DiaryStore::Create()
             return "De map " + Quoted(*it) + " kan niet worden gemaakt: " + DutchErrno(errno) + ".";
         ::chmod(it->c_str(), 0700); // whatever the umask
     }
+    ClearStaleTemporaries(dir);
 
-    std::string tmpl = (dir / ".dagboek.sqlite-XXXXXX").string();
-    const int fd = ::mkstemp(tmpl.data());
+    int fd = -1;
+    fs::path tmp;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        std::string tmpl = (dir / (std::string(kTempPrefix) + "XXXXXX")).string();
+        fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+        if (fd < 0)
+            return "Het dagboek kan niet worden gemaakt in " + Quoted(dir) + ": " + DutchErrno(errno) + ".";
+        ::flock(fd, LOCK_EX);
+        struct stat held {
+        }, named{};
+        if (::fstat(fd, &held) == 0 && ::lstat(tmpl.c_str(), &named) == 0 && held.st_ino == named.st_ino
+            && held.st_dev == named.st_dev) {
+            tmp = tmpl;
+        } else { // cleared as stale between making and locking by another save: another name
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
-        return "Het dagboek kan niet worden gemaakt in " + Quoted(dir) + ": " + DutchErrno(errno) + ".";
+        return std::optional<std::string>("Het dagboek kan niet worden gemaakt.");
     ::fchmod(fd, 0600);
-    ::close(fd);
-    const fs::path tmp = tmpl;
     std::optional<std::string> failure;
     {
         Database fresh;
@@ -375,23 +671,37 @@ std::optional<std::string> DiaryStore::Create()
             rc = (rc == SQLITE_ROW && jm.Text(0) == "wal") ? SQLITE_OK : (rc == SQLITE_ROW ? SQLITE_IOERR : rc);
         }
         if (rc != SQLITE_OK)
-            failure = "Het dagboek kan niet worden gemaakt: " + DutchSqlite(rc) + ".";
+            failure = "Het dagboek kan niet worden gemaakt: " + Cause(rc, fresh.Handle()) + ".";
     }
-    if (!failure && ::link(tmp.c_str(), path_.c_str()) != 0 && errno != EEXIST) {
-        const int err = errno;
-        // Folders without hard links: rename, unless the name is taken by now.
-        struct stat st { };
-        if (::stat(path_.c_str(), &st) != 0 && ::rename(tmp.c_str(), path_.c_str()) != 0)
-            failure = "Het dagboek kan niet worden gemaakt: " + DutchErrno(err) + ".";
+    bool named = false;
+    if (!failure) {
+        if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, real_.c_str(), RENAME_NOREPLACE) == 0) {
+            named = true;
+        } else if (errno == EINVAL || errno == ENOSYS) {
+            // A file system without that rename: a hard link, else a plain rename unless the name is taken by now.
+            if (::link(tmp.c_str(), real_.c_str()) != 0 && errno != EEXIST) {
+                const int err = errno;
+                struct stat st { };
+                if (::stat(real_.c_str(), &st) != 0 && ::rename(tmp.c_str(), real_.c_str()) != 0)
+                    failure = "Het dagboek kan niet worden gemaakt: " + DutchErrno(err) + ".";
+                else
+                    named = true;
+            }
+        } else if (errno != EEXIST) { // EEXIST: another program made the diary meanwhile; that one is used
+            failure = "Het dagboek kan niet worden gemaakt: " + DutchErrno(errno) + ".";
+        }
     }
-    ::unlink(tmp.c_str());
-    ::unlink((tmp.string() + "-journal").c_str());
-    ::unlink((tmp.string() + "-wal").c_str());
-    ::unlink((tmp.string() + "-shm").c_str());
+    for (const char* suffix : kSideSuffixes)
+        ::unlink(Side(tmp, suffix).c_str());
+    if (!named)
+        ::unlink(tmp.c_str());
+    ::close(fd);
     if (failure)
         return failure;
     FsyncDir(dir);
     Probe();
+    if (named && state_ == DiaryState::Writable)
+        verified_ = true; // made just now, by this run
     if (state_ != DiaryState::Writable)
         return problem_.empty() ? std::optional<std::string>("Het dagboek kan niet worden gemaakt.") : problem_;
     return std::nullopt;
@@ -402,15 +712,21 @@ std::string DiaryStore::Unwritable() const
     return problem_.empty() ? "Het dagboek kan niet worden geschreven." : problem_;
 }
 
-std::optional<std::string> DiaryStore::EnsureWritable()
+std::optional<std::string> DiaryStore::EnsureWritable(bool create)
 {
+    KeepCurrent();
+    if (state_ == DiaryState::Absent)
+        Probe(); // another program may have made it meanwhile
     if (state_ == DiaryState::Absent) {
-        Probe(); // another program may have made it
-        if (state_ == DiaryState::Absent)
-            return Create();
+        if (!create)
+            return Unwritable();
+        if (auto no = Create())
+            return no;
     }
     if (state_ != DiaryState::Writable)
         return Unwritable();
+    if (!writing_)
+        return OpenForWriting();
     return std::nullopt;
 }
 
@@ -433,21 +749,16 @@ std::optional<std::string> DiaryStore::Commit()
 
 std::optional<std::string> DiaryStore::WriteFailure(int rc)
 {
+    const std::string cause = Cause(rc, db_.Handle());
     if (sqlite3_get_autocommit(db_.Handle()) == 0)
         db_.Exec("ROLLBACK");
     const int primary = rc & 0xFF;
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
         // Stop writing at once; what can still be read stays readable.
-        const std::string path = Quoted(path_);
-        db_.Close();
-        state_ = DiaryState::ReadOnly;
-        problem_ = "Het dagboek " + path
-            + " is beschadigd. Het bestand blijft zoals het is; het dagboek is alleen te lezen.";
-        if (db_.Open(path_.string(), SQLITE_OPEN_READONLY) != SQLITE_OK)
-            state_ = DiaryState::Unusable;
+        Damaged(true);
         return "Niet bewaard: het dagboek is beschadigd.";
     }
-    return "Niet bewaard: " + DutchSqlite(rc) + ".";
+    return "Niet bewaard: " + cause + ".";
 }
 
 std::optional<std::string> DiaryStore::WritePendingTeam()
@@ -467,7 +778,7 @@ std::optional<std::string> DiaryStore::Add(DiaryEntry& entry)
 {
     if (auto bad = ValidateDiaryEntry(entry))
         return bad;
-    if (auto no = EnsureWritable())
+    if (auto no = EnsureWritable(true))
         return no;
     if (auto no = Begin())
         return no;
@@ -489,8 +800,8 @@ std::optional<std::string> DiaryStore::Update(const DiaryEntry& entry)
 {
     if (auto bad = ValidateDiaryEntry(entry))
         return bad;
-    if (state_ != DiaryState::Writable)
-        return Unwritable();
+    if (auto no = EnsureWritable(false))
+        return no;
     if (auto no = Begin())
         return no;
     Statement st(db_, "UPDATE entry SET day = ?1, kind = ?2, shift = ?3, hours = ?4, text = ?5 WHERE id = ?6");
@@ -507,8 +818,8 @@ std::optional<std::string> DiaryStore::Update(const DiaryEntry& entry)
 
 std::optional<std::string> DiaryStore::Remove(std::int64_t id)
 {
-    if (state_ != DiaryState::Writable)
-        return Unwritable();
+    if (auto no = EnsureWritable(false))
+        return no;
     if (auto no = Begin())
         return no;
     Statement st(db_, "DELETE FROM entry WHERE id = ?1");
@@ -521,10 +832,11 @@ std::optional<std::string> DiaryStore::Remove(std::int64_t id)
 std::optional<std::string> DiaryStore::SetMyTeam(const Team& team)
 {
     pendingTeam_ = std::string(team.name);
+    KeepCurrent();
     if (state_ == DiaryState::Absent)
         return std::nullopt; // written with the first entry
-    if (state_ != DiaryState::Writable)
-        return Unwritable();
+    if (auto no = EnsureWritable(false))
+        return no;
     if (auto no = Begin())
         return no;
     if (auto no = WritePendingTeam())
@@ -539,6 +851,7 @@ std::optional<Team> DiaryStore::MyTeam()
 {
     if (pendingTeam_)
         return TeamOfName(*pendingTeam_);
+    KeepCurrent();
     if (!db_.IsOpen())
         return std::nullopt;
     Statement st(db_, "SELECT value FROM setting WHERE key = 'mijn_ploeg'");
@@ -550,6 +863,7 @@ std::optional<Team> DiaryStore::MyTeam()
 std::vector<DiaryEntry> DiaryStore::Entries(Date from, Date to)
 {
     std::vector<DiaryEntry> out;
+    KeepCurrent();
     if (!db_.IsOpen())
         return out;
     Statement st(db_,
@@ -564,6 +878,7 @@ std::vector<DiaryEntry> DiaryStore::Entries(Date from, Date to)
 std::vector<std::pair<Date, DiaryKindBits>> DiaryStore::Marks(Date from, Date to)
 {
     std::vector<std::pair<Date, DiaryKindBits>> out;
+    KeepCurrent();
     if (!db_.IsOpen())
         return out;
     // Distinct (day, kind) pairs straight from the index.
@@ -591,7 +906,7 @@ DiaryStore::ImportResult DiaryStore::Import(const std::vector<DiaryEntry>& entri
         }
     if (entries.empty())
         return r;
-    if (auto no = EnsureWritable()) {
+    if (auto no = EnsureWritable(true)) {
         r.error = no;
         return r;
     }
@@ -645,6 +960,7 @@ DiaryStore::ImportResult DiaryStore::Import(const std::vector<DiaryEntry>& entri
 std::uint64_t DiaryStore::ChangeStamp()
 {
     std::uint64_t v = 0;
+    KeepCurrent();
     if (db_.IsOpen())
         v = std::uint64_t(db_.QueryInt("PRAGMA data_version").value_or(0));
     return (v << 32) ^ ownChanges_ ^ (std::uint64_t(state_) << 60);

@@ -1,7 +1,9 @@
 #pragma once
 // The worker's own diary kept in an SQLite file. The file is looked at when the store is made
 // and created only when the first entry is saved; a file this program cannot safely write
-// (damaged, not a diary, of a newer version, read-only) is never written.
+// (damaged, not a diary, of a newer version, read-only) is never written, and nothing is made
+// beside it. Looking costs the same for a diary of any size: the check of every page waits
+// for the first change (or Verify()).
 #include "rules/diary_entry.h"
 #include "rules/roster.h"
 #include "sqlite_db.h"
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -18,6 +21,10 @@ namespace wd::diary {
 // $XDG_DATA_HOME/wendeldag/dagboek.sqlite, with ~/.local/share when XDG_DATA_HOME is unset or
 // not absolute. Empty when neither it nor HOME is known.
 std::filesystem::path DefaultDiaryPath();
+
+// Whether writing `file` would overwrite the diary `diary` or one of SQLite's side files of it:
+// the same name once links are followed, or the same file under another name (a hard link).
+bool IsDiaryFile(const std::filesystem::path& file, const std::filesystem::path& diary);
 
 // The schema version this program writes; files of a higher version are only read.
 inline constexpr int kDiarySchemaVersion = 1;
@@ -45,6 +52,11 @@ public:
 
     // When there was no file, looks again (another program may have made it since).
     void Refresh();
+
+    // Reads every page of the file once (SQLite's quick_check) and stops all writing when it
+    // finds damage. The first change of a run does this by itself; a window may do it earlier,
+    // once it is on screen, to say at once what is wrong. Never needed for reading.
+    void Verify();
 
     // Entries of the dates from..to inclusive, by date and then in the order they were saved.
     std::vector<DiaryEntry> Entries(Date from, Date to);
@@ -74,19 +86,29 @@ public:
 
 private:
     void Probe();
-    bool OpenForWriting();
+    int OpenReader(Database& db, bool* immutable);
+    void KeepCurrent();
+    std::optional<std::string> Check();
+    std::optional<std::string> OpenForWriting();
     std::optional<std::string> Create();
+    void ClearStaleTemporaries(const std::filesystem::path& dir);
     std::optional<std::string> Begin();
     std::optional<std::string> Commit();
     std::optional<std::string> WriteFailure(int rc);
-    std::optional<std::string> EnsureWritable();
+    std::optional<std::string> EnsureWritable(bool create);
     std::optional<std::string> WritePendingTeam();
+    void Damaged(bool readable);
     std::string Unwritable() const;
 
-    std::filesystem::path path_;
+    std::filesystem::path path_; // as given
+    std::filesystem::path real_; // with every link on the way followed
     DiaryState state_ = DiaryState::Absent;
     std::string problem_;
     Database db_;
+    bool writing_ = false;   // db_ is open for writing (else for reading only)
+    bool immutable_ = false; // db_ reads the file as it was; reopened when it changes
+    bool verified_ = false;  // quick_check passed in this run
+    struct stat seen_ { };   // the file as the immutable reader found it
     std::optional<std::string> pendingTeam_;
     std::uint64_t ownChanges_ = 0;
 };

@@ -73,6 +73,14 @@ std::map<std::int64_t, std::string> Acknowledged(const std::string& out)
     return acked;
 }
 
+std::set<std::string> Listing(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (auto& p : fs::directory_iterator(dir))
+        names.insert(p.path().filename().string());
+    return names;
+}
+
 void ExpectAllPresent(const fs::path& file, const std::map<std::int64_t, std::string>& acked)
 {
     DiaryStore store(file);
@@ -89,38 +97,58 @@ void ExpectAllPresent(const fs::path& file, const std::map<std::int64_t, std::st
 
 } // namespace
 
+// Reads the child's output until it has printed `lines` lines (or ended); what was read is
+// appended to `out`.
+void ReadLines(int fd, std::size_t lines, std::string& out)
+{
+    char buf[4096];
+    while (std::size_t(std::count(out.begin(), out.end(), '\n')) < lines) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return;
+        out.append(buf, std::size_t(n));
+    }
+}
+
 // A writer killed with SIGKILL at random moments, including while it creates the file: the
-// file stays sound and every save that returned success is there.
+// file stays sound and every save that returned success is there. Half the kills come at a
+// random moment from the start (the creation, the opening), half once the writer has
+// acknowledged a random number of saves, so the count of saves does not depend on the
+// machine's speed.
 TEST(DiaryReliability, WriterKilledAtRandomLosesNothingAcknowledged)
 {
     TempDir t;
     const fs::path file = t.Path() / "data" / "wendeldag" / "dagboek.sqlite";
     std::mt19937 rng(20261215);
-    std::uniform_int_distribution<int> delayUs(0, 120000);
+    std::uniform_int_distribution<int> delayUs(0, 20000);
+    std::uniform_int_distribution<int> saves(1, 8);
     std::map<std::int64_t, std::string> acked;
-    int kills = 0;
     for (int round = 0; round < 120; ++round) {
         Child c = Start({kWriter, file.string(), std::string("r").append(std::to_string(round))});
         ASSERT_GT(c.pid, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
-        if (::kill(c.pid, SIGKILL) == 0)
-            ++kills;
+        std::string out;
+        if (round % 2)
+            ReadLines(c.out, std::size_t(saves(rng)), out);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng) / (round % 2 ? 10 : 1)));
+        ASSERT_EQ(::kill(c.pid, SIGKILL), 0);
         int status = 0;
         ::waitpid(c.pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended on its own: " << status;
-        for (auto& [id, text] : Acknowledged(ReadAll(c.out)))
+        out += ReadAll(c.out);
+        for (auto& [id, text] : Acknowledged(out))
             acked[id] = text;
         if (fs::exists(file)) {
             ASSERT_EQ(IntegrityCheck(file), "ok") << "round " << round;
         }
     }
-    EXPECT_GE(kills, 100);
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_GT(acked.size(), 50u);
+    EXPECT_GE(acked.size(), 60u);
     ExpectAllPresent(file, acked);
-    // No temporary file of an interrupted creation is mistaken for the diary.
+    // No temporary file of an interrupted creation is mistaken for the diary, or left.
     DiaryStore store(file);
     EXPECT_EQ(store.State(), DiaryState::Writable);
+    for (const auto& name : Listing(file.parent_path()))
+        EXPECT_NE(name.rfind(".dagboek", 0), 0u) << name;
 }
 
 // Several writers at once (each waits for the others' transactions): none loses an entry.
@@ -200,6 +228,17 @@ TEST(DiaryReliability, BadFilesAreLeftExactlyAsTheyAre)
              db.Open(p.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
              db.Exec("CREATE TABLE entry(id, day, kind, shift, hours, text)");
          }, {DiaryState::Unusable}, false},
+        {"other database in WAL mode", [&](const fs::path& p) {
+             Database db;
+             db.Open(p.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+             db.Exec("PRAGMA journal_mode = WAL; CREATE TABLE entry(id, day, kind, shift, hours, text)");
+         }, {DiaryState::Unusable}, false},
+        {"newer version in WAL mode", [&](const fs::path& p) {
+             WriteBytes(p, sound);
+             Database db;
+             db.Open(p.string(), SQLITE_OPEN_READWRITE);
+             db.Exec("PRAGMA user_version = " + std::to_string(kDiarySchemaVersion + 1));
+         }, {DiaryState::ReadOnly}, true},
         {"newer version", [&](const fs::path& p) {
              WriteBytes(p, sound);
              Database db;
@@ -222,8 +261,12 @@ TEST(DiaryReliability, BadFilesAreLeftExactlyAsTheyAre)
         const std::string before = ReadBytes(file);
         struct stat st0 { };
         ::stat(file.c_str(), &st0);
+        const auto folderBefore = Listing(dir);
 
         DiaryStore store(file);
+        // Looking is cheap and finds what a look at the header finds; the pages are read by
+        // Verify (the window's check once it is on screen, or the first change).
+        store.Verify();
         EXPECT_NE(std::find(c.states.begin(), c.states.end(), store.State()), c.states.end()) << int(store.State());
         EXPECT_FALSE(store.Problem().empty());
         EXPECT_NE(store.Problem().find(file.string()), std::string::npos) << store.Problem();
@@ -239,9 +282,12 @@ TEST(DiaryReliability, BadFilesAreLeftExactlyAsTheyAre)
         EXPECT_TRUE(store.SetMyTeam(*TeamOfName("rood")));
         store.Refresh();
         DiaryStore second(file); // a second look changes nothing either
+        second.Verify();
         EXPECT_EQ(second.State(), store.State());
 
         EXPECT_TRUE(ReadBytes(file) == before) << "file changed";
+        // Nothing made beside it either: no -wal, no -shm.
+        EXPECT_EQ(Listing(dir), folderBefore);
         struct stat st1 { };
         ::stat(file.c_str(), &st1);
         EXPECT_EQ(st1.st_mode, st0.st_mode);
