@@ -1,11 +1,13 @@
 #include "command_line.h"
 
+#include "diary/diary_store.h"
 #include "output/safe_file.h"
 #include "output/shown_text.h"
 #include "window_rules/today.h"
 
 #include <QFile>
 #include <cstdio>
+#include <filesystem>
 
 namespace wd::cli {
 
@@ -298,6 +300,14 @@ std::optional<QString> TakeOutput(const CommandLine& cl)
     const QString path = cl.Value(QStringLiteral("output"));
     if (path.isEmpty()) {
         BadArguments(QStringLiteral("geef het uitvoerbestand op met -o BESTAND (of -o - voor de standaarduitvoer)"));
+        return std::nullopt;
+    }
+    // Whatever the command, its output never takes the place of the diary it may be reading.
+    const std::filesystem::path diary = cl.IsSet(QStringLiteral("diary"))
+        ? std::filesystem::path(QFile::encodeName(cl.Value(QStringLiteral("diary"))).toStdString())
+        : diary::DefaultDiaryPath();
+    if (path != QLatin1String("-") && diary::IsDiaryFile(QFile::encodeName(path).toStdString(), diary)) {
+        BadArguments(QStringLiteral("%1 is het dagboek zelf; kies een andere naam voor de uitvoer").arg(Quoted(path)));
         return std::nullopt;
     }
     return path;

@@ -74,6 +74,35 @@ QString Tool(const char* name)
 
 } // namespace
 
+// An output named as the diary, however it is reached, is refused before anything is written.
+TEST(DiaryFiles, OutputOntoTheDiaryIsRefused)
+{
+    QTemporaryDir d;
+    const QMap<QString, QString> env{{"XDG_DATA_HOME", d.path()}};
+    const QString in = d.filePath("in.csv"), diary = d.filePath("wendeldag/dagboek.sqlite");
+    WriteFile(in, kCsv);
+    ASSERT_EQ(Exec(CliPath(), {"diary", "import", in}, env).status, 0);
+    ASSERT_TRUE(QFile::link(diary, d.filePath("koppeling")));
+    ASSERT_EQ(::link(QFile::encodeName(diary).constData(), QFile::encodeName(d.filePath("hard")).constData()), 0);
+    const QByteArray before = ReadFile(diary);
+    const QStringList outputs = {diary, d.filePath("koppeling"), d.filePath("hard"), diary + "-wal",
+                                 d.filePath("wendeldag/../wendeldag/dagboek.sqlite")};
+    for (const QString& out : outputs) {
+        for (const QStringList& args :
+             {QStringList{"diary", "export", "-o", out},
+              QStringList{"ics", "--team", "rood", "--from", "2026-01-01", "--to", "2026-01-31", "-o", out},
+              QStringList{"diary", "export", "--diary", d.filePath("hard"), "-o", diary}}) {
+            const CliResult r = Exec(CliPath(), args, env);
+            EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+            EXPECT_TRUE(r.err.contains("is het dagboek zelf")) << r.err.constData();
+        }
+    }
+    EXPECT_EQ(ReadFile(diary), before);
+    EXPECT_EQ(Exec(CliPath(), {"diary", "list"}, env).out.count('\n'), 3);
+    // Any other name is written as before.
+    EXPECT_EQ(Exec(CliPath(), {"diary", "export", "-o", d.filePath("kopie.csv")}, env).status, 0);
+}
+
 // A data folder that is a link of the user's own (a dotfile set-up) holds the diary like any
 // other: made through it, read through it, and found there by the next program.
 TEST(DiaryFiles, DataFolderThroughTheUsersOwnLink)
