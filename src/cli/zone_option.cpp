@@ -22,8 +22,9 @@ std::optional<ShiftTimes> TakeShiftTimes(const CommandLine& cl)
 
 std::optional<std::optional<ZoneFacts>> TakeZone(const CommandLine& cl, int firstYear, int lastYear)
 {
-    const QString name = cl.IsSet(QStringLiteral("timezone")) ? cl.Value(QStringLiteral("timezone"))
-                                                              : QStringLiteral("Europe/Amsterdam");
+    const QString name = cl.IsSet(QStringLiteral("timezone"))
+        ? cl.Value(QStringLiteral("timezone"))
+        : QString::fromUtf8(kDefaultZone.data(), qsizetype(kDefaultZone.size()));
     if (name == QLatin1String("floating"))
         return std::optional<ZoneFacts>();
     std::optional<ZoneFacts> zone = SystemZone(name.toStdString(), firstYear, lastYear);

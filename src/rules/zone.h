@@ -5,9 +5,13 @@
 // ends). Filled from the system's tz database elsewhere; no Qt here.
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wd {
+
+// The zone the calendar's hours and exports are counted in unless the user names another.
+inline constexpr std::string_view kDefaultZone = "Europe/Amsterdam";
 
 // The time a zone keeps from one moment on.
 struct ZoneOffset {
