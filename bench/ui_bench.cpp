@@ -56,7 +56,7 @@ void BM_OverviewFirstPaint(benchmark::State& st)
     double create = 0, open = 0, paint = 0;
     for (auto _ : st) {
         double t = ThreadNanoseconds();
-        auto* overview = new wd::TJaarOverzicht(
+        auto* overview = new wd::YearOverview(
             w.dialogs, [&printer]() -> QPrinter& { return printer; }, w.scherm.get());
         create += ThreadNanoseconds() - t;
         t = ThreadNanoseconds();
@@ -83,7 +83,7 @@ void BM_OverviewYearStep(benchmark::State& st)
     Window w(QSize(888, 600));
     w.ShowAndPaint();
     QPrinter printer;
-    wd::TJaarOverzicht overview(
+    wd::YearOverview overview(
         w.dialogs, [&printer]() -> QPrinter& { return printer; }, w.scherm.get());
     overview.ShowFor(wd::clYellow, 2000);
     PaintWhenExposed(overview);

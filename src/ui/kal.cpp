@@ -280,10 +280,10 @@ void TScherm::MenuClosed()
     });
 }
 
-TJaarOverzicht* TScherm::MakeYearOverview()
+YearOverview* TScherm::MakeYearOverview()
 {
     if (!overview_) {
-        overview_ = new TJaarOverzicht(
+        overview_ = new YearOverview(
             dialogs_, [this]() -> QPrinter& { return printDialog()->Printer(); }, this);
         overview_->SetDiary(diary_ ? &diary_->store() : nullptr);
     }
@@ -297,13 +297,12 @@ void TScherm::miJaaroverzichtClick()
 
 void TScherm::ShowYearOverview(int year, OverviewOf what)
 {
-    // The team the filter shows; with all colours the first team of the menu.
+    // The team the filter shows; the overview decides what stands for all colours.
     const DisplayChoice d = displayChoice();
-    const Colour team = d.OneTeam ? d.ChosenTeam : Teams[0].colour;
     if (what == OverviewOf::Mine)
-        MakeYearOverview()->ShowMine(team, year);
+        MakeYearOverview()->ShowMine(d.OneTeam ? d.ChosenTeam : Teams[0].colour, year);
     else
-        MakeYearOverview()->ShowFor(team, year);
+        MakeYearOverview()->ShowFromMenu(d.OneTeam ? std::optional(d.ChosenTeam) : std::nullopt, year);
 }
 
 void TScherm::SetDiary(DiaryPart* diary)

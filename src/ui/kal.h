@@ -33,7 +33,7 @@ class DayWindow;
 class DiaryPart;
 class TBladerTool;
 class TPrnDlg;
-class TJaarOverzicht;
+class YearOverview;
 
 class TScherm : public QMainWindow, private SheetViewHost {
     Q_OBJECT
@@ -72,7 +72,7 @@ public:
     // the first team), from the day window the worker's own shifts when the diary names a team.
     enum class OverviewOf { Team, Mine };
     void ShowYearOverview(int year, OverviewOf what);
-    TJaarOverzicht* yearOverview() const { return overview_; }
+    YearOverview* yearOverview() const { return overview_; }
 
     // The team filter of the "Beeld" menu as the sheet reads it on screen.
     DisplayChoice displayChoice() const;
@@ -183,11 +183,11 @@ private:
     Dialogs& dialogs_;
     TBladerTool* navigator_ = nullptr;
     TPrnDlg* printDialog_ = nullptr;
-    TJaarOverzicht* overview_ = nullptr; // made when first asked for
+    YearOverview* overview_ = nullptr; // made when first asked for
     DiaryPart* diary_ = nullptr;
     QPointer<DayWindow> dayWindow_;
     bool diaryProblemShown_ = false;
-    TJaarOverzicht* MakeYearOverview();
+    YearOverview* MakeYearOverview();
 
     SheetView* sheetView_ = nullptr;
 

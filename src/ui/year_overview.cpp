@@ -5,6 +5,7 @@
 #include "diary/diary_store.h"
 #include "zone/system_zone.h"
 
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,6 +31,21 @@ const std::array<QColor, 3> kShiftColours
     = {QColor(0xF2, 0xB1, 0x34), QColor(0x3A, 0x86, 0xC8), QColor(0x1F, 0x2A, 0x5C)};
 const std::array<const char*, 3> kShiftNames = {"O ochtend", "M middag", "N nacht"};
 
+// The team box leaves the year keys to the window: they step the year whatever has focus.
+class TeamBox final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (IsYearKey(event->key()))
+            event->ignore();
+        else
+            QComboBox::keyPressEvent(event);
+    }
+};
+
 // The choice's item for the worker's own figures, after the teams.
 constexpr int kMineItem = int(Teams.size());
 
@@ -51,24 +67,12 @@ double ScaleStep(double top)
 
 } // namespace
 
-void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures, GlyphTexts* texts)
+void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(area, Qt::white);
     const QFontMetrics fm(p.font());
-    // The texts as drawText writes them; on screen from glyphs laid out once, all drawn at the end
-    // (no text lies under a bar or a line).
-    GlyphTexts::Runs runs;
-    const auto widthOf
-        = [&](const QString& t) { return texts ? qRound(texts->Text(p.font(), t).advance) : fm.horizontalAdvance(t); };
-    const auto write = [&](const QRect& r, int flags, const QString& t) {
-        if (texts) {
-            const GlyphTexts::Laid& laid = texts->Text(p.font(), t);
-            runs.Add(laid, GlyphTexts::Origin(laid, r, flags));
-        } else
-            p.drawText(r, flags, t);
-    };
     const int line = fm.height();
     const int pad = std::max(2, line / 3);
 
@@ -82,23 +86,14 @@ void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures,
             top = std::max(top, Hours(f->Time()));
     const double step = ScaleStep(top);
     top = std::max(step, std::ceil(top / step) * step);
-    if (texts) {
-        QStringList all;
-        for (double h = 0; h <= top + step / 2; h += step)
-            all << QString::number(h, 'f', 0);
-        for (unsigned m = 1; m <= 12; ++m)
-            all << QString::fromUtf8(ShortMonthName(month(m)));
-        for (const char* n : kShiftNames)
-            all << QString::fromUtf8(n);
-        texts->Expect(p.font(), all);
-    }
 
     const QString topLabel = QString::number(top, 'f', 0);
-    const int left = area.left() + pad + widthOf(topLabel) + pad;
+    const int left = area.left() + pad + fm.horizontalAdvance(topLabel) + pad;
     const int right = area.right() - pad;
     const int legendTop = area.bottom() - pad - line + 1;
     const int plotBottom = legendTop - pad - line - pad; // month names between plot and legend
-    const int plotTop = area.top() + pad + line / 2;
+    const int unitTop = area.top() + pad;                // "uren" above the scale
+    const int plotTop = unitTop + line + line / 2;
     if (right - left < 24 || plotBottom - plotTop < 12) {
         p.restore();
         return;
@@ -119,12 +114,6 @@ void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures,
     // Scale lines with their hours.
     for (double h = 0; h <= top + step / 2; h += step)
         level(yOf(h), QColor(0xD0, 0xD0, 0xD0));
-    p.setPen(Qt::black);
-    for (double h = 0; h <= top + step / 2; h += step) {
-        const QString t = QString::number(h, 'f', 0);
-        write(QRect(area.left(), yOf(h) - line / 2, left - pad - area.left(), line), Qt::AlignRight | Qt::AlignVCenter,
-              t);
-    }
 
     // The bars: O at the bottom, then M, then N; each block ends where the next begins, so the
     // pixels add up to the bar's total exactly.
@@ -142,30 +131,46 @@ void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures,
                     p.fillRect(QRect(QPoint(x0, yTop), QPoint(x1 - 1, yBottom - 1)), kShiftColours[s]);
             }
         }
-        write(QRect(left + int(std::lround(slot * m)), plotBottom + pad, int(std::lround(slot)), line),
-              Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(ShortMonthName(month(unsigned(m) + 1))));
     }
     level(plotBottom, Qt::black);
+
+    // The texts over the lines and bars.
     p.setPen(Qt::black);
+    p.drawText(QRect(area.left() + pad, unitTop, right - area.left() - pad, line), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("uren"));
+    for (double h = 0; h <= top + step / 2; h += step)
+        p.drawText(QRect(area.left(), yOf(h) - line / 2, left - pad - area.left(), line),
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(h, 'f', 0));
+    // The months' names where all twelve fit with a gap between them, else their first letters.
+    std::array<QString, 12> names;
+    int widest = 0;
+    for (unsigned m = 1; m <= 12; ++m) {
+        names[m - 1] = QString::fromUtf8(ShortMonthName(month(m)));
+        widest = std::max(widest, fm.horizontalAdvance(names[m - 1]));
+    }
+    if (widest + pad > int(slot))
+        for (QString& n : names)
+            n.truncate(1);
+    for (int m = 0; m < 12; ++m)
+        p.drawText(QRect(left + int(std::lround(slot * m)), plotBottom + pad, int(std::lround(slot)), line),
+                   Qt::AlignHCenter | Qt::AlignTop, names[std::size_t(m)]);
 
     // The legend, centred under the months.
     const int box = std::max(4, fm.ascent() * 2 / 3);
     int width = 0;
     std::array<int, 3> nameWidth{};
     for (std::size_t s = 0; s < 3; ++s) {
-        nameWidth[s] = widthOf(QString::fromUtf8(kShiftNames[s]));
+        nameWidth[s] = fm.horizontalAdvance(QString::fromUtf8(kShiftNames[s]));
         width += box + pad + nameWidth[s] + 3 * pad;
     }
     int x = left + std::max(0, (right - left - width) / 2);
     for (std::size_t s = 0; s < 3; ++s) {
-        const QString n = QString::fromUtf8(kShiftNames[s]);
         p.fillRect(QRect(x, legendTop + (line - box) / 2, box, box), kShiftColours[s]);
         x += box + pad;
-        write(QRect(x, legendTop, nameWidth[s] + pad, line), Qt::AlignLeft | Qt::AlignVCenter, n);
+        p.drawText(QRect(x, legendTop, nameWidth[s] + pad, line), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromUtf8(kShiftNames[s]));
         x += nameWidth[s] + 3 * pad;
     }
-    p.setPen(Qt::black);
-    runs.Draw(p);
     p.restore();
 }
 
@@ -234,10 +239,11 @@ int DrawFiguresTable(QPainter& p, const QRect& area, const FiguresTable& t)
     return y - area.top();
 }
 
-YearChart::YearChart(QWidget* parent, GlyphTexts* texts) : QWidget(parent), texts_(texts)
+YearChart::YearChart(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAccessibleName(QStringLiteral("Uren per maand"));
 }
 
 void YearChart::SetFigures(const PeriodFigures& figures)
@@ -249,81 +255,103 @@ void YearChart::SetFigures(const PeriodFigures& figures)
 void YearChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    DrawYearChart(p, rect(), figures_, texts_);
+    DrawYearChart(p, rect(), figures_);
 }
 
-TJaarOverzicht::TJaarOverzicht(Dialogs& dialogs, PrinterSource printer, QWidget* parent)
+namespace {
+
+// A screen reader meets the overview as a window of its own: Qt names a plain widget a client
+// area, also when it is a top-level window.
+QAccessibleInterface* OverviewAccessible(const QString& key, QObject* object)
+{
+    if (key == QLatin1String("wd::YearOverview") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
+YearOverview::YearOverview(Dialogs& dialogs, PrinterSource printer, QWidget* parent)
     : QWidget(parent, Qt::Window), dialogs_(dialogs), printer_(std::move(printer))
 {
+    static const bool accessible = (QAccessible::installFactory(&OverviewAccessible), true);
+    (void)accessible;
     setObjectName(QStringLiteral("Jaaroverzicht"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     // The teams in menu order, then "mijn diensten" while the diary names a team: an item's index
     // says what it is.
-    Keuze = new QComboBox(this);
+    teamBox_ = new TeamBox(this);
     QStringList teams;
     for (const wd::Team& t : Teams)
         teams << QStringLiteral("ploeg %1").arg(QString::fromUtf8(t.name.data(), qsizetype(t.name.size())));
-    Keuze->addItems(teams);
-    JaarTerug = new QToolButton(this);
-    JaarTerug->setArrowType(Qt::LeftArrow);
-    JaarTerug->setToolTip(QStringLiteral("een jaar terug (pijl links)"));
-    JaarLabel = new QLabel(this);
-    JaarLabel->setAlignment(Qt::AlignCenter);
-    JaarLabel->setMinimumWidth(5 * JaarLabel->fontMetrics().horizontalAdvance(QLatin1Char('9')));
-    QFont big = JaarLabel->font();
+    teamBox_->addItems(teams);
+    teamBox_->setAccessibleName(QStringLiteral("Ploeg"));
+    yearBack_ = new QToolButton(this);
+    yearBack_->setArrowType(Qt::LeftArrow);
+    yearBack_->setToolTip(QStringLiteral("een jaar terug (pijl links)"));
+    yearBack_->setAccessibleName(QStringLiteral("Een jaar terug"));
+    yearLabel_ = new QLabel(this);
+    yearLabel_->setAlignment(Qt::AlignCenter);
+    yearLabel_->setMinimumWidth(5 * yearLabel_->fontMetrics().horizontalAdvance(QLatin1Char('9')));
+    QFont big = yearLabel_->font();
     big.setBold(true);
-    JaarLabel->setFont(big);
-    JaarVooruit = new QToolButton(this);
-    JaarVooruit->setArrowType(Qt::RightArrow);
-    JaarVooruit->setToolTip(QStringLiteral("een jaar verder (pijl rechts)"));
-    AfdrukBtn = new QPushButton(QStringLiteral("&Afdrukken..."), this);
-    for (QWidget* w : std::initializer_list<QWidget*>{Keuze, JaarTerug, JaarVooruit, AfdrukBtn})
+    yearLabel_->setFont(big);
+    yearForward_ = new QToolButton(this);
+    yearForward_->setArrowType(Qt::RightArrow);
+    yearForward_->setToolTip(QStringLiteral("een jaar verder (pijl rechts)"));
+    yearForward_->setAccessibleName(QStringLiteral("Een jaar verder"));
+    print_ = new QPushButton(QStringLiteral("&Afdrukken..."), this);
+    for (QWidget* w : std::initializer_list<QWidget*>{teamBox_, yearBack_, yearForward_, print_})
         w->setFocusPolicy(Qt::TabFocus); // arrow keys step the year, not a focused control
 
-    Grafiek = new YearChart(this, &texts_);
-    Tabel = new FiguresGrid(this, &texts_);
-    Tabel->setAccessibleName(QStringLiteral("Totalen"));
+    chart_ = new YearChart(this);
+    totals_ = new FiguresGrid(this);
+    totals_->setAccessibleName(QStringLiteral("Totalen"));
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(Keuze);
+    bar->addWidget(teamBox_);
     bar->addStretch(1);
-    bar->addWidget(JaarTerug);
-    bar->addWidget(JaarLabel);
-    bar->addWidget(JaarVooruit);
+    bar->addWidget(yearBack_);
+    bar->addWidget(yearLabel_);
+    bar->addWidget(yearForward_);
     bar->addStretch(1);
-    bar->addWidget(AfdrukBtn);
+    bar->addWidget(print_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    layout->addWidget(Grafiek, 1);
-    layout->addWidget(Tabel);
+    layout->addWidget(chart_, 1);
+    layout->addWidget(totals_);
+    setTabOrder(teamBox_, yearBack_);
+    setTabOrder(yearBack_, yearForward_);
+    setTabOrder(yearForward_, print_);
+    setTabOrder(print_, totals_);
 
-    connect(Keuze, &QComboBox::activated, this, [this](int i) {
+    connect(teamBox_, &QComboBox::activated, this, [this](int i) {
         if (i == kMineItem)
             SetMine(true);
         else if (i >= 0 && i < kMineItem)
             SetTeam(Teams[std::size_t(i)].colour);
     });
-    connect(JaarTerug, &QToolButton::clicked, this, [this] { StepYear(-1); });
-    connect(JaarVooruit, &QToolButton::clicked, this, [this] { StepYear(1); });
-    connect(AfdrukBtn, &QPushButton::clicked, this, &TJaarOverzicht::PrintClick);
+    connect(yearBack_, &QToolButton::clicked, this, [this] { StepYear(-1); });
+    connect(yearForward_, &QToolButton::clicked, this, [this] { StepYear(1); });
+    connect(print_, &QPushButton::clicked, this, &YearOverview::PrintClick);
     // No figures yet: whoever opens the window names the team and year, and counting a year
     // only to replace it was a third of the time to the first paint.
 }
 
-TJaarOverzicht::~TJaarOverzicht() = default;
+YearOverview::~YearOverview() = default;
 
-void TJaarOverzicht::ShowFor(Colour team, int year)
+void YearOverview::ShowFor(Colour team, int year)
 {
     Show(team, false, year);
 }
 
-void TJaarOverzicht::ShowMine(Colour team, int year)
+void YearOverview::ShowMine(Colour team, int year)
 {
     Show(team, true, year);
 }
 
-void TJaarOverzicht::Show(Colour team, bool mine, int year)
+void YearOverview::Show(Colour team, bool mine, int year)
 {
     team_ = team;
     mine_ = mine;
@@ -335,21 +363,71 @@ void TJaarOverzicht::Show(Colour team, bool mine, int year)
         sized_ = true;
         const QMargins m = layout()->contentsMargins();
         const int spacing = layout()->spacing();
-        QSize size(std::max(720, m.left() + Tabel->sizeHint().width() + m.right()),
+        QSize size(std::max(720, m.left() + totals_->sizeHint().width() + m.right()),
                    std::max(560,
-                            m.top() + Keuze->sizeHint().height() + spacing + Grafiek->sizeHint().height() + spacing
-                                + Tabel->sizeHint().height() + m.bottom()));
+                            m.top() + teamBox_->sizeHint().height() + spacing + chart_->sizeHint().height() + spacing
+                                + totals_->sizeHint().height() + m.bottom()));
         // Within the screen, less room for the window's frame.
         if (const QScreen* s = screen())
             size = size.boundedTo(s->availableGeometry().size() - QSize(10, 40));
         resize(size);
+        PlaceBesideParent();
     }
+    const bool opening = !isVisible();
     show();
     raise();
     activateWindow();
+    // Focus on the window itself, so the first Tab goes to the team box, the first control.
+    if (opening)
+        setFocus(Qt::OtherFocusReason);
 }
 
-void TJaarOverzicht::SetDiary(diary::DiaryStore* store)
+void YearOverview::ShowFromMenu(std::optional<Colour> filterTeam, int year)
+{
+    if (filterTeam) {
+        ShowFor(*filterTeam, year);
+        return;
+    }
+    const std::optional<wd::Team> my = diary_ ? diary_->MyTeam() : std::nullopt;
+    if (my)
+        ShowMine(my->colour, year);
+    else
+        ShowFor(team_, year);
+}
+
+// Beside the calendar, where the window manager would put it over the calendar: right of it where
+// the screen has room, else left of it; where neither side has room for the whole width, on the
+// roomier side as wide as fits there, down to the window's minimum width; else at the screen's
+// edge on that side. At the height of the calendar's top.
+void YearOverview::PlaceBesideParent()
+{
+    const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!main || !main->isVisible())
+        return;
+    const QScreen* s = main->screen();
+    if (!s)
+        return;
+    const QRect room = s->availableGeometry();
+    const QRect calendar = main->frameGeometry();
+    // The frame the window manager puts round a window, as it put it round the calendar.
+    const int frameWidth = calendar.width() - main->width();
+    const int frameHeight = calendar.height() - main->height();
+    const int rightRoom = room.right() - calendar.right();
+    const int leftRoom = calendar.left() - room.left();
+    const bool right = rightRoom >= width() + frameWidth || rightRoom >= leftRoom;
+    const int side = right ? rightRoom : leftRoom;
+    const int minimum = std::max(minimumSizeHint().width(), minimumWidth());
+    if (side < width() + frameWidth && side >= minimum + frameWidth)
+        resize(side - frameWidth, height());
+    const int outer = width() + frameWidth;
+    int x = right ? calendar.right() + 1 : calendar.left() - outer;
+    x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - outer));
+    const int y
+        = std::clamp(calendar.top(), room.top(), std::max(room.top(), room.bottom() + 1 - height() - frameHeight));
+    move(x, y); // the frame's top-left, as a move before the first show means
+}
+
+void YearOverview::SetDiary(diary::DiaryStore* store)
 {
     diary_ = store;
     UpdateChoice();
@@ -357,13 +435,13 @@ void TJaarOverzicht::SetDiary(diary::DiaryStore* store)
         Recompute(); // else the figures are counted when the window is opened
 }
 
-void TJaarOverzicht::DiaryChanged()
+void YearOverview::DiaryChanged()
 {
     UpdateChoice();
     Recompute();
 }
 
-void TJaarOverzicht::SetMine(bool mine)
+void YearOverview::SetMine(bool mine)
 {
     if (mine == mine_ && computed_)
         return;
@@ -372,7 +450,7 @@ void TJaarOverzicht::SetMine(bool mine)
     Recompute();
 }
 
-void TJaarOverzicht::SetTeam(Colour team)
+void YearOverview::SetTeam(Colour team)
 {
     if (team == team_ && !mine_ && computed_)
         return;
@@ -383,21 +461,21 @@ void TJaarOverzicht::SetTeam(Colour team)
 
 // "mijn diensten" is offered while the diary names the worker's team; the team it names is the
 // one counted.
-void TJaarOverzicht::UpdateChoice()
+void YearOverview::UpdateChoice()
 {
     const std::optional<wd::Team> my = diary_ ? diary_->MyTeam() : std::nullopt;
-    const bool offered = Keuze->count() > kMineItem;
+    const bool offered = teamBox_->count() > kMineItem;
     if (my && !offered)
-        Keuze->addItem(QStringLiteral("mijn diensten"));
+        teamBox_->addItem(QStringLiteral("mijn diensten"));
     else if (!my && offered)
-        Keuze->removeItem(kMineItem);
+        teamBox_->removeItem(kMineItem);
     if (!my)
         mine_ = false;
     else if (mine_)
         team_ = my->colour;
 }
 
-void TJaarOverzicht::SetYear(int year)
+void YearOverview::SetYear(int year)
 {
     year = std::clamp(year, 1, 9999);
     if (year == year_ && computed_)
@@ -406,20 +484,20 @@ void TJaarOverzicht::SetYear(int year)
     Recompute();
 }
 
-void TJaarOverzicht::StepYear(int delta)
+void YearOverview::StepYear(int delta)
 {
     SetYear(year_ + delta);
 }
 
-const ZoneFacts* TJaarOverzicht::ZoneOf(int year)
+const ZoneFacts* YearOverview::ZoneOf(int year)
 {
     auto it = zones_.find(year);
     if (it == zones_.end())
-        it = zones_.emplace(year, SystemZone(kOverviewZone, year, year)).first;
+        it = zones_.emplace(year, SystemZone(std::string(kDefaultZone), year, year)).first;
     return it->second ? &*it->second : nullptr;
 }
 
-void TJaarOverzicht::Recompute()
+void YearOverview::Recompute()
 {
     StatsInput in;
     in.team = team_;
@@ -441,20 +519,19 @@ void TJaarOverzicht::Recompute()
     if (!mine_)
         item = int(std::find_if(Teams.begin(), Teams.end(), [&](const wd::Team& t) { return t.colour == team_; })
                    - Teams.begin());
-    Keuze->setCurrentIndex(item);
-    JaarLabel->setText(QString::number(year_));
-    JaarTerug->setEnabled(year_ > 1);
-    JaarVooruit->setEnabled(year_ < 9999);
+    teamBox_->setCurrentIndex(item);
+    yearLabel_->setText(QString::number(year_));
+    yearBack_->setEnabled(year_ > 1);
+    yearForward_->setEnabled(year_ < 9999);
     setWindowTitle(Title());
-    Grafiek->SetFigures(figures_);
+    chart_->SetFigures(figures_);
 
-    Tabel->SetTable(table_);
-    // The grid is drawn, not made of cells a screen reader can visit: it reads the table as text,
-    // as wendeldag-cli stats prints it.
-    Tabel->setAccessibleDescription(QString::fromStdString(TableText(table_)));
+    totals_->SetTable(table_);
+    // Besides its cells, the whole table as wendeldag-cli stats prints it.
+    totals_->setAccessibleDescription(QString::fromStdString(TableText(table_)));
 }
 
-QString TJaarOverzicht::Title() const
+QString YearOverview::Title() const
 {
     const auto t = TeamOfColour(team_);
     const QString name = t ? QString::fromUtf8(t->name.data(), qsizetype(t->name.size())) : QString();
@@ -464,26 +541,28 @@ QString TJaarOverzicht::Title() const
 }
 
 // Coming back to the window after the diary changed elsewhere shows the new figures.
-bool TJaarOverzicht::event(QEvent* event)
+bool YearOverview::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && diary_ && diary_->ChangeStamp() != diaryStamp_)
         DiaryChanged();
     return QWidget::event(event);
 }
 
-void TJaarOverzicht::keyPressEvent(QKeyEvent* event)
+void YearOverview::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_PageUp: StepYear(-1); return;
     case Qt::Key_Right:
     case Qt::Key_PageDown: StepYear(1); return;
+    case Qt::Key_Home: SetYear(1); return;
+    case Qt::Key_End: SetYear(9999); return;
     case Qt::Key_Escape: close(); return;
     default: QWidget::keyPressEvent(event);
     }
 }
 
-void TJaarOverzicht::PrintClick()
+void YearOverview::PrintClick()
 {
     QPrinter& printer = printer_();
     if (!TPrnDlg::RunSystemPrinterSetup(printer, this))
@@ -493,7 +572,7 @@ void TJaarOverzicht::PrintClick()
         dialogs_.MessageBox(this, QStringLiteral("Fout"), why, MessageIcon::Warning);
 }
 
-bool TJaarOverzicht::PrintPage(QPrinter& printer, QString* why) const
+bool YearOverview::PrintPage(QPrinter& printer, QString* why) const
 {
     printer.setDocName(QStringLiteral("Wendeldag"));
     printer.setPageOrientation(QPageLayout::Landscape);

@@ -3,7 +3,6 @@
 // applied ("mijn diensten"), as a bar chart per month (O, M and N stacked) with the totals table
 // below, stepped year by year and printed on one page.
 #include "figures_grid.h"
-#include "glyph_texts.h"
 #include "rules/roster.h"
 #include "rules/zone.h"
 #include "stats/figures.h"
@@ -29,20 +28,17 @@ namespace diary {
 class DiaryStore;
 }
 
-// The zone the overview and `wendeldag-cli stats` count in by default.
-inline constexpr const char* kOverviewZone = "Europe/Amsterdam";
-
-// The chart: one stacked bar of hours per month, an hour scale and a legend, drawn in whole
-// device pixels so it stays sharp at any size and on paper. texts: the window's laid-out texts,
-// for the same pixels as drawText at less cost; null on paper.
-void DrawYearChart(QPainter& painter, const QRect& area, const PeriodFigures& figures, GlyphTexts* texts = nullptr);
+// The chart: one stacked bar of hours per month, an hour scale with its unit and a legend, drawn
+// in whole device pixels so it stays sharp at any size and on paper. Where the months' names do
+// not fit side by side, their first letters stand there.
+void DrawYearChart(QPainter& painter, const QRect& area, const PeriodFigures& figures);
 // The table of texts as a ruled grid filling the width of area, from its top; returns the
 // height used.
 int DrawFiguresTable(QPainter& painter, const QRect& area, const FiguresTable& table);
 
 class YearChart final : public QWidget {
 public:
-    explicit YearChart(QWidget* parent = nullptr, GlyphTexts* texts = nullptr);
+    explicit YearChart(QWidget* parent = nullptr);
     void SetFigures(const PeriodFigures& figures);
     QSize sizeHint() const override { return {560, 260}; }
     QSize minimumSizeHint() const override { return {240, 120}; }
@@ -52,22 +48,24 @@ protected:
 
 private:
     PeriodFigures figures_;
-    GlyphTexts* texts_;
 };
 
-class TJaarOverzicht final : public QWidget {
+class YearOverview final : public QWidget {
     Q_OBJECT
 public:
     // The run's printer (the print dialog's), so a printer chosen once is chosen for both; asked
     // for only when the overview prints.
     using PrinterSource = std::function<QPrinter&()>;
-    TJaarOverzicht(Dialogs& dialogs, PrinterSource printer, QWidget* parent = nullptr);
-    ~TJaarOverzicht() override;
+    YearOverview(Dialogs& dialogs, PrinterSource printer, QWidget* parent = nullptr);
+    ~YearOverview() override;
 
     // Shows the year for the team; the window comes to the front.
     void ShowFor(Colour team, int year);
     // Shows the worker's own year when the diary has a team chosen, else the team's.
     void ShowMine(Colour team, int year);
+    // "Beeld" -> "Jaaroverzicht": the team the filter shows; with all colours the worker's own
+    // year when the diary names a team, else the team chosen here last (at first the menu's first).
+    void ShowFromMenu(std::optional<Colour> filterTeam, int year);
 
     // The worker's diary (null: none). With a team chosen in it the choice offers "mijn
     // diensten" beside the five teams.
@@ -86,20 +84,19 @@ public:
     void SetYear(int year);
     void StepYear(int delta);
 
-    // The printer-setup dialog, then one page. The setup can be replaced for tests.
+    // The printer-setup dialog, then one page.
     void PrintClick();
     // The overview on one page of the printer; false with a Dutch reason when it cannot print.
     bool PrintPage(QPrinter& printer, QString* why) const;
 
-    // Components.
-    QComboBox* Keuze = nullptr;
-    QToolButton* JaarTerug = nullptr;
-    QLabel* JaarLabel = nullptr;
-    QToolButton* JaarVooruit = nullptr;
-    QPushButton* AfdrukBtn = nullptr;
-    YearChart* Grafiek = nullptr;
-    // The totals: the texts of Table(), every row in sight.
-    FiguresGrid* Tabel = nullptr;
+    QComboBox* teamBox() const { return teamBox_; }
+    QToolButton* yearBackButton() const { return yearBack_; }
+    QLabel* yearLabel() const { return yearLabel_; }
+    QToolButton* yearForwardButton() const { return yearForward_; }
+    QPushButton* printButton() const { return print_; }
+    YearChart* chart() const { return chart_; }
+    // The totals: the cells of Table(), every row in sight.
+    FiguresGrid* totals() const { return totals_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -107,6 +104,7 @@ protected:
 
 private:
     void Show(Colour team, bool mine, int year);
+    void PlaceBesideParent();
     void Recompute();
     void UpdateChoice();
     QString Title() const;
@@ -114,7 +112,13 @@ private:
 
     Dialogs& dialogs_;
     PrinterSource printer_;
-    GlyphTexts texts_; // the chart's and the table's, laid out once
+    QComboBox* teamBox_ = nullptr;
+    QToolButton* yearBack_ = nullptr;
+    QLabel* yearLabel_ = nullptr;
+    QToolButton* yearForward_ = nullptr;
+    QPushButton* print_ = nullptr;
+    YearChart* chart_ = nullptr;
+    FiguresGrid* totals_ = nullptr;
     diary::DiaryStore* diary_ = nullptr;
     std::uint64_t diaryStamp_ = 0; // the diary's change stamp the figures were made with
     bool mine_ = false;

@@ -9,11 +9,13 @@
 #include "ui/kal.h"
 #include "ui/nav.h"
 #include "ui/time_source.h"
+#include "ui/year_overview.h"
 #include "window_rules/app_state.h"
 #include "window_rules/kal_logic.h"
 #include "x_session.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -237,6 +239,42 @@ TEST_F(RealWindow, EscapeAfterATapOnAltEndsTheProgram)
     QTest::qWait(200);
     Drive(QStringLiteral("xdotool key Escape"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !scherm->isVisible(); }, 3000));
+}
+
+// The year overview opens beside the calendar, not over it, and its keys work as a user presses
+// them: the first Tab reaches the team box, and PageUp/PageDown/Home/End step the year (never
+// the team) with the team box focused.
+TEST_F(RealWindow, YearOverviewOpensBesideAndStepsYearsByKey)
+{
+    scherm->miGeel()->trigger();
+    scherm->miJaaroverzicht()->trigger();
+    auto* w = scherm->findChild<YearOverview*>();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::qWait(300); // the window manager's own placing
+    EXPECT_FALSE(w->frameGeometry().intersects(scherm->frameGeometry()))
+        << "overview " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " calendar "
+        << scherm->frameGeometry().x() << "," << scherm->frameGeometry().y();
+    EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
+    const int year = w->Year();
+    Drive(QStringLiteral("xdotool key Tab"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->teamBox(); }, 3000));
+    Drive(QStringLiteral("xdotool key Next Next"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Year() == year + 2; }, 3000));
+    Drive(QStringLiteral("xdotool key Prior"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Year() == year + 1; }, 3000));
+    Drive(QStringLiteral("xdotool key End"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Year() == 9999; }, 3000));
+    Drive(QStringLiteral("xdotool key Home"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Year() == 1; }, 3000));
+    EXPECT_EQ(w->Team(), clYellow);
+    EXPECT_EQ(w->teamBox()->currentText(), "ploeg geel");
+    if (const QString shots = qEnvironmentVariable("WD_SCREENSHOTS"); !shots.isEmpty()) {
+        w->SetYear(2024);
+        QTest::qWait(200);
+        w->screen()->grabWindow(0).save(shots + "/jaaroverzicht-naast-kalender.png");
+    }
 }
 
 // The outer size the proportion keeper gives for an outer width or height.

@@ -7,11 +7,11 @@
 #include "ui/afdr.h"
 #include "ui/day_window.h"
 #include "ui/diary_part.h"
-#include "ui/glyph_texts.h"
 #include "ui/year_overview.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,10 +31,10 @@ namespace {
 
 using Overview = WindowTest;
 
-TJaarOverzicht* OpenFromMenu(TScherm& scherm)
+YearOverview* OpenFromMenu(TScherm& scherm)
 {
     scherm.miJaaroverzicht()->trigger();
-    auto* w = scherm.findChild<TJaarOverzicht*>();
+    auto* w = scherm.findChild<YearOverview*>();
     EXPECT_TRUE(w && w->isVisible());
     return w;
 }
@@ -52,16 +53,18 @@ std::vector<QStringList> CliRows(const QStringList& args)
     return rows;
 }
 
-std::vector<QStringList> WindowRows(const TJaarOverzicht& w)
+std::vector<QStringList> WindowRows(const YearOverview& w)
 {
-    // What the grid draws: the column captions and the cells, row by row, left to right (the
-    // group captions are the CLI's first heading line, which CliRows leaves out).
+    // The column captions and the cells, row by row, left to right (the group captions are the
+    // CLI's first heading line, which CliRows leaves out).
     std::vector<QStringList> rows;
-    for (const FiguresGrid::Placed& t : w.Tabel->Texts())
-        if (t.row > 0) {
-            rows.resize(std::max(rows.size(), std::size_t(t.row)));
-            rows[std::size_t(t.row - 1)] << t.text;
-        }
+    const FiguresGrid& grid = *w.totals();
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        rows.emplace_back();
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (const QTableWidgetItem* it = grid.item(r, c); it && !it->text().isEmpty())
+                rows.back() << it->text();
+    }
     return rows;
 }
 
@@ -71,14 +74,14 @@ TEST_F(Overview, OpensForTheFilterTeamAndShowsTheCliTable)
 {
     SetView(2024, 5);
     scherm->miGeel()->trigger();
-    TJaarOverzicht* w = OpenFromMenu(*scherm);
+    YearOverview* w = OpenFromMenu(*scherm);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Team(), clYellow);
     EXPECT_EQ(w->Year(), 2024);
     EXPECT_EQ(w->windowTitle(), "Jaaroverzicht 2024, ploeg geel");
     EXPECT_EQ(WindowRows(*w), CliRows({"stats", "--team", "geel", "--year", "2024"}));
     // A screen reader gets the same table as text, as the command line prints it.
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w->Tabel);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w->totals());
     ASSERT_TRUE(table);
     EXPECT_EQ(table->text(QAccessible::Name), "Totalen");
     EXPECT_EQ(table->text(QAccessible::Description).toUtf8(),
@@ -92,16 +95,16 @@ TEST_F(Overview, OpensForTheFilterTeamAndShowsTheCliTable)
         }
 
     // Another team and a year with the 27 February rule.
-    w->Keuze->setCurrentIndex(3);
-    emit w->Keuze->activated(3); // groen
+    w->teamBox()->setCurrentIndex(3);
+    emit w->teamBox()->activated(3); // groen
     w->SetYear(1999);
     EXPECT_EQ(w->Team(), clGreen);
     EXPECT_EQ(WindowRows(*w), CliRows({"stats", "--team", "groen", "--year", "1999"}));
 
-    // With all colours the first team of the menu.
+    // With all colours (and no diary) the team chosen here last.
     w->close();
     scherm->miAlleKleuren()->trigger();
-    EXPECT_EQ(OpenFromMenu(*scherm)->Team(), clRed);
+    EXPECT_EQ(OpenFromMenu(*scherm)->Team(), clGreen);
 }
 
 // Opening the window and its year overview makes no print dialog or printer; printing makes
@@ -119,110 +122,161 @@ TEST_F(Overview, ThePrintDialogIsMadeWhenPrintingIsAskedFor)
 TEST_F(Overview, YearStepsByKeysAndButtonsWithinTheCalendar)
 {
     SetView(2, 6);
-    TJaarOverzicht* w = OpenFromMenu(*scherm);
+    YearOverview* w = OpenFromMenu(*scherm);
     ASSERT_TRUE(w);
     QTest::keyClick(w, Qt::Key_Left);
     EXPECT_EQ(w->Year(), 1);
     QTest::keyClick(w, Qt::Key_Left);
     EXPECT_EQ(w->Year(), 1);
-    EXPECT_FALSE(w->JaarTerug->isEnabled());
+    EXPECT_FALSE(w->yearBackButton()->isEnabled());
     QTest::keyClick(w, Qt::Key_Right);
     QTest::keyClick(w, Qt::Key_PageDown);
     EXPECT_EQ(w->Year(), 3);
-    w->JaarVooruit->click();
+    w->yearForwardButton()->click();
     EXPECT_EQ(w->Year(), 4);
     w->SetYear(9999);
-    w->JaarVooruit->click();
+    w->yearForwardButton()->click();
     EXPECT_EQ(w->Year(), 9999);
     EXPECT_EQ(WindowRows(*w).at(12).at(0), "dec 9999");
+    QTest::keyClick(w, Qt::Key_Home);
+    EXPECT_EQ(w->Year(), 1);
+    QTest::keyClick(w, Qt::Key_End);
+    EXPECT_EQ(w->Year(), 9999);
     // Stepping the overview leaves the main window's month alone.
     EXPECT_EQ(Year(), 2);
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
 }
 
-// The grid draws its texts from glyphs gathered once; each must come out exactly as drawText
-// draws that text in the place the grid names, plain and bold, at the natural width, spread
-// wider, scrolled, and after the font changed. Every text fits its place.
-TEST_F(Overview, GridTextsAreDrawnAsDrawTextDrawsThem)
+// By keyboard and screen reader: the first Tab reaches the team box, Tab goes on to the totals,
+// whose cells a screen reader visits with their month and column; the year buttons have names and
+// the window is a window. The year keys step the year whatever has focus, never the team.
+TEST_F(Overview, KeyboardAndScreenReaderReachEveryPart)
 {
     SetView(2024, 5);
-    TJaarOverzicht* w = OpenFromMenu(*scherm);
+    scherm->miGeel()->trigger();
+    YearOverview* w = OpenFromMenu(*scherm);
     ASSERT_TRUE(w);
-    FiguresGrid& grid = *w->Tabel;
-    const auto compare = [&](const char* what) {
-        SCOPED_TRACE(what);
-        QCoreApplication::processEvents();
-        const QImage drawn = grid.grab().toImage();
-        QImage expected = drawn.copy();
-        QPainter p(&expected);
-        const std::vector<FiguresGrid::Placed> texts = grid.Texts();
-        // Without a leave allowance the balance column has only its captions.
-        ASSERT_EQ(texts.size(), 10 + 24 + 23 * 13u) << "the group captions, the column captions, 13 rows";
-        for (const FiguresGrid::Placed& t : texts) {
-            QFont f = grid.font();
-            f.setBold(t.bold);
-            EXPECT_LE(QFontMetricsF(f).horizontalAdvance(t.text), t.rect.width()) << t.text.toStdString();
-            // The cell round the text, which a glyph may reach into (the j of "jan").
-            p.fillRect(t.rect.adjusted(-2, -2, 2, 2),
-                       grid.palette().color(t.row < 2 ? QPalette::Button : QPalette::Base));
-            p.setFont(f);
-            p.setPen(grid.palette().color(QPalette::Text));
-            p.drawText(t.rect, int(t.alignment), t.text);
-        }
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), w->teamBox());
+    std::vector<QWidget*> chain;
+    for (int i = 0; i < 6; ++i) {
+        tab();
+        chain.push_back(QApplication::focusWidget());
+    }
+    EXPECT_NE(std::find(chain.begin(), chain.end(), w->totals()), chain.end()) << "Tab reaches the totals";
+
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(w);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), w->windowTitle());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w->yearBackButton())->text(QAccessible::Name), "Een jaar terug");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w->yearForwardButton())->text(QAccessible::Name),
+              "Een jaar verder");
+    QAccessibleInterface* totals = QAccessible::queryAccessibleInterface(w->totals());
+    ASSERT_TRUE(totals && totals->tableInterface());
+    QAccessibleTableInterface* table = totals->tableInterface();
+    EXPECT_EQ(table->rowCount(), 2 + 13);
+    // "mrt 2024", the night hours: the short night of summer time counts 7.
+    const FiguresTable& t = w->Table();
+    const QAccessibleInterface* cell = table->cellAt(FiguresGrid::kCaptionRows + 2, 7);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text(QAccessible::Name), QString::fromStdString("mrt 2024, Uren N: " + t.rows[2][7]));
+    EXPECT_EQ(t.rows[2][7], "55");
+
+    // The year keys from the team box and from the table.
+    for (QWidget* focus : std::initializer_list<QWidget*>{w->teamBox(), w->totals()}) {
+        SCOPED_TRACE(focus->metaObject()->className());
+        focus->setFocus();
+        w->SetYear(2024);
+        QTest::keyClick(focus, Qt::Key_PageDown);
+        EXPECT_EQ(w->Year(), 2025);
+        QTest::keyClick(focus, Qt::Key_PageUp);
+        QTest::keyClick(focus, Qt::Key_PageUp);
+        EXPECT_EQ(w->Year(), 2023);
+        QTest::keyClick(focus, Qt::Key_End);
+        EXPECT_EQ(w->Year(), 9999);
+        QTest::keyClick(focus, Qt::Key_Home);
+        EXPECT_EQ(w->Year(), 1);
+        EXPECT_EQ(w->Team(), clYellow);
+        EXPECT_EQ(w->teamBox()->currentText(), "ploeg geel");
+    }
+}
+
+// The months' names stay apart at the window's smallest size: in the band under the bars the
+// inked columns make twelve groups with at least three blank columns between them (letters of
+// one name stand closer), at the smallest and at usual widths.
+TEST(YearChartPixels, MonthNamesNeverRunTogether)
+{
+    StatsInput in;
+    in.team = clYellow;
+    in.from = MakeDate(2024, 1, 1);
+    in.to = MakeDate(2024, 12, 31);
+    const PeriodFigures f = ComputeFigures(in);
+    const YearChart probe;
+    for (const int width : {probe.minimumSizeHint().width(), 300, 560}) {
+        SCOPED_TRACE(width);
+        QImage img(width, 200, QImage::Format_RGB32);
+        QPainter p(&img);
+        DrawYearChart(p, img.rect(), f);
         p.end();
-        int differ = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x)
-                differ += drawn.pixel(x, y) != expected.pixel(x, y);
-        EXPECT_EQ(differ, 0);
-    };
-    w->resize(1400, 1000);
-    compare("spread wide");
-    w->resize(grid.NaturalWidth() + w->width() - grid.width(), 700);
-    compare("natural width");
-    w->resize(520, 420);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(grid.ScrollBar() && grid.ScrollBar()->isVisible());
-    grid.ScrollBar()->setValue(grid.ScrollBar()->maximum());
-    compare("narrow, scrolled to the end");
-    QFont larger = grid.font();
-    larger.setPointSizeF(larger.pointSizeF() * 1.5);
-    grid.setFont(larger);
-    compare("font changed");
-    w->SetYear(1999);
-    compare("another year in the larger font");
+        const QFontMetrics fm{QFont()};
+        const int line = fm.height(), pad = std::max(2, line / 3);
+        const int legendTop = img.height() - 1 - pad - line + 1;
+        const int bandTop = legendTop - pad - line, bandBottom = legendTop - pad;
+        int groups = 0;
+        int blank = 3;
+        for (int x = 0; x < img.width(); ++x) {
+            bool any = false;
+            for (int y = bandTop; y < bandBottom && !any; ++y)
+                any = qGray(img.pixel(x, y)) < 160;
+            groups += any && blank >= 3;
+            blank = any ? 0 : blank + 1;
+        }
+        EXPECT_EQ(groups, 12);
+    }
 }
 
 // The whole table stays in sight at every size, the total included: the chart gives way. Too
-// narrow, the grid scrolls sideways to its last column.
+// narrow, the table scrolls sideways to its last column.
 TEST_F(Overview, TheWholeTableIsInSight)
 {
     SetView(2024, 5);
-    TJaarOverzicht* w = OpenFromMenu(*scherm);
+    YearOverview* w = OpenFromMenu(*scherm);
     ASSERT_TRUE(w);
-    FiguresGrid& grid = *w->Tabel;
+    FiguresGrid& grid = *w->totals();
     for (const QSize size : {w->size(), QSize(520, 420), QSize(1400, 1000)}) {
         SCOPED_TRACE(size.width());
         w->resize(size);
         QCoreApplication::processEvents();
-        const std::vector<FiguresGrid::Placed> texts = grid.Texts();
-        ASSERT_FALSE(texts.empty());
-        EXPECT_TRUE(texts.back().row == 14 && texts.back().bold) << "the total's last cell comes last";
+        const int last = grid.rowCount() - 1;
+        ASSERT_EQ(last, FiguresGrid::kCaptionRows + 12);
+        EXPECT_TRUE(grid.item(last, 0)->font().bold()) << "the total in bold";
         const bool narrow = grid.width() < grid.NaturalWidth();
-        EXPECT_EQ(grid.ScrollBar() && grid.ScrollBar()->isVisible(), narrow);
-        const int bottom = narrow ? grid.ScrollBar()->y() : grid.height();
-        for (const FiguresGrid::Placed& t : texts)
-            EXPECT_LE(t.rect.bottom(), bottom) << t.text.toStdString();
-        EXPECT_GE(w->Grafiek->height(), w->Grafiek->minimumSizeHint().height());
+        EXPECT_EQ(grid.horizontalScrollBar()->isVisible(), narrow);
+        EXPECT_FALSE(grid.verticalScrollBar()->isVisible());
+        for (int r = 0; r <= last; ++r)
+            EXPECT_LE(grid.visualItemRect(grid.item(r, 0)).bottom(), grid.viewport()->height()) << r;
+        EXPECT_GE(w->chart()->height(), w->chart()->minimumSizeHint().height());
+        // Every text whole: the view leaves a margin of the style's focus frame and one pixel
+        // either side of a cell's text, and the grid line takes one.
+        const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+        for (int r = 1; r <= last; ++r)
+            for (int c = 0; c < grid.columnCount(); ++c)
+                EXPECT_GE(grid.columnWidth(c) - 1 - 2 * margin,
+                          QFontMetrics(grid.item(r, c)->font()).horizontalAdvance(grid.item(r, c)->text()))
+                    << "row " << r << " column " << c;
         if (narrow) {
-            grid.ScrollBar()->setValue(grid.ScrollBar()->maximum());
-            EXPECT_LE(grid.Texts().back().rect.right(), grid.width());
+            grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+            EXPECT_LE(grid.visualItemRect(grid.item(last, grid.columnCount() - 1)).right(), grid.viewport()->width());
         }
     }
 }
 
-// The grid is as tall as its rows, and its scroll bar when it is narrower than its texts: also
+// The table is as tall as its rows, and its scroll bar when it is narrower than its texts: also
 // when it was first measured at another width than the one it is shown at.
 TEST(FiguresGridHeight, FollowsTheWidthItIsGiven)
 {
@@ -243,62 +297,11 @@ TEST(FiguresGridHeight, FollowsTheWidthItIsGiven)
         window.show();
         QCoreApplication::processEvents();
         const bool narrow = grid->width() < grid->NaturalWidth();
-        EXPECT_EQ(grid->ScrollBar() && grid->ScrollBar()->isVisible(), narrow);
-        const int table = grid->Texts().back().rect.bottom();
+        EXPECT_EQ(grid->horizontalScrollBar()->isVisible(), narrow);
+        const int table = grid->visualItemRect(grid->item(grid->rowCount() - 1, 0)).bottom();
         EXPECT_EQ(grid->height(), grid->sizeHint().height());
+        EXPECT_LE(table, grid->viewport()->height());
         EXPECT_LT(grid->height() - table, narrow ? 40 : 12) << "no empty strip below the total";
-    }
-}
-
-// Texts laid out together and drawn from their glyphs land exactly where drawText puts them, in
-// every alignment: figures, words, "word figures", a text nobody announced, and in Liberation Sans
-// also words whose last letter the font kerns with a following blank (A, L, P, T), which must not
-// be taken from the shared line.
-TEST(GlyphTextsPixels, DrawnWhereDrawTextDrawsThem)
-{
-    const QStringList texts{"7",         "152", "7,5", "1234,25",  "jan 2024", "Totaal", "Verlof",
-                            "O ochtend", "DAT", "ALP", "fjord 12", "Ziek",     "TAL"};
-    QFont liberation(QStringLiteral("Liberation Sans"));
-    liberation.setPixelSize(15);
-    QFont liberationBold(QStringLiteral("Liberation Sans"));
-    liberationBold.setPixelSize(12);
-    liberationBold.setBold(true);
-    const std::vector<QFont> fonts{QFont(), liberation, liberationBold};
-    const std::vector<int> alignments{Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
-                                      Qt::AlignHCenter | Qt::AlignTop, Qt::AlignCenter,
-                                      Qt::AlignRight | Qt::AlignBottom};
-    // Sizes in pixels: the image and the screen the texts are laid out for count points alike only
-    // where their dots an inch agree.
-    QImage blank(240, 30 * int(texts.size() + 1) + 10, QImage::Format_RGB32);
-    blank.fill(Qt::white);
-    for (const QFont& font : fonts) {
-        SCOPED_TRACE(font.family().toStdString());
-        GlyphTexts glyphs;
-        glyphs.Expect(font, texts);
-        for (const int flags : alignments) {
-            SCOPED_TRACE(flags);
-            QImage ours = blank.copy();
-            QImage theirs = ours.copy();
-            QPainter o(&ours), t(&theirs);
-            t.setFont(font);
-            GlyphTexts::Runs runs;
-            for (qsizetype i = 0; i <= texts.size(); ++i) {
-                const QString text = i < texts.size() ? texts[i] : QStringLiteral("niet aangekondigd");
-                const QRect rect(10, 10 + 30 * int(i), 220, 26);
-                const GlyphTexts::Laid& laid = glyphs.Text(font, text);
-                EXPECT_LE(QFontMetricsF(font).horizontalAdvance(text), laid.advance + 1e-9) << text.toStdString();
-                runs.Add(laid, GlyphTexts::Origin(laid, rect, flags));
-                t.drawText(rect, flags, text);
-            }
-            runs.Draw(o);
-            o.end();
-            t.end();
-            for (int row = 0; row <= int(texts.size()); ++row) {
-                const QRect band(0, 10 + 30 * row, ours.width(), 26);
-                EXPECT_EQ(ours.copy(band), theirs.copy(band))
-                    << (row < texts.size() ? texts[row] : QStringLiteral("niet aangekondigd")).toStdString();
-            }
-        }
     }
 }
 
@@ -328,13 +331,6 @@ TEST(YearChartPixels, BarsAreSharpAndInProportion)
         replay.drawPicture(0, 0, paper);
         replay.end();
         EXPECT_EQ(img, replayed);
-        // On screen the texts come from glyphs laid out once: the same pixels again.
-        GlyphTexts texts;
-        QImage screen(size, QImage::Format_RGB32);
-        QPainter onScreen(&screen);
-        DrawYearChart(onScreen, screen.rect(), f, &texts);
-        onScreen.end();
-        EXPECT_EQ(img, screen);
         int tallest = 0;
         std::array<std::array<int, 3>, 12> counts{};
         const auto shiftOf = [&](int x, int y) {
@@ -394,7 +390,7 @@ TEST_F(Overview, PrintsOnePageWithChartAndTable)
 {
     SetView(2024, 1);
     scherm->miGeel()->trigger();
-    TJaarOverzicht* w = OpenFromMenu(*scherm);
+    YearOverview* w = OpenFromMenu(*scherm);
     ASSERT_TRUE(w);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("jaar.pdf");
@@ -458,7 +454,7 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
     DayWindow* day = scherm->OpenDayWindow(MakeDate(2024, 6, 1));
     ASSERT_TRUE(day);
     day->overviewButton()->click();
-    auto* w = scherm->findChild<TJaarOverzicht*>();
+    auto* w = scherm->findChild<YearOverview*>();
     ASSERT_TRUE(w && w->isVisible());
     EXPECT_TRUE(w->Mine());
     EXPECT_EQ(w->Team(), clGreen);
@@ -490,15 +486,15 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
     EXPECT_TRUE(toText.readAllStandardOutput().contains("Jaaroverzicht 2024, mijn diensten (ploeg groen)"));
 
     // The choice: a team, then the own shifts again.
-    const int yellow = w->Keuze->findText("ploeg geel");
-    w->Keuze->setCurrentIndex(yellow);
-    emit w->Keuze->activated(yellow);
+    const int yellow = w->teamBox()->findText("ploeg geel");
+    w->teamBox()->setCurrentIndex(yellow);
+    emit w->teamBox()->activated(yellow);
     EXPECT_FALSE(w->Mine());
     EXPECT_EQ(WindowRows(*w), CliRows({"stats", "--team", "geel", "--year", "2024"}));
-    const int own = w->Keuze->findText("mijn diensten");
+    const int own = w->teamBox()->findText("mijn diensten");
     ASSERT_GE(own, 0);
-    w->Keuze->setCurrentIndex(own);
-    emit w->Keuze->activated(own);
+    w->teamBox()->setCurrentIndex(own);
+    emit w->teamBox()->activated(own);
     EXPECT_TRUE(w->Mine());
     EXPECT_EQ(WindowRows(*w), CliRows(mine));
 
@@ -518,7 +514,13 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
     scherm->miJaaroverzicht()->trigger();
     EXPECT_FALSE(w->Mine());
     EXPECT_EQ(w->Team(), clYellow);
-    EXPECT_EQ(w->Keuze->count(), 6);
+    EXPECT_EQ(w->teamBox()->count(), 6);
+    // With all colours the worker's own year, since the diary names a team.
+    w->close();
+    scherm->miAlleKleuren()->trigger();
+    scherm->miJaaroverzicht()->trigger();
+    EXPECT_TRUE(w->Mine());
+    EXPECT_EQ(w->Team(), clGreen);
 }
 
 // Without a team in the diary there is no "mijn diensten", and the day window's button shows
@@ -529,12 +531,12 @@ TEST_F(Overview, NoOwnChoiceWithoutATeam)
     scherm->SetDiary(new DiaryPart(dir.filePath("nergens.sqlite").toStdString(), scherm.get()));
     scherm->miBlauw()->trigger();
     scherm->OpenDayWindow(MakeDate(2024, 6, 1))->overviewButton()->click();
-    auto* w = scherm->findChild<TJaarOverzicht*>();
+    auto* w = scherm->findChild<YearOverview*>();
     ASSERT_TRUE(w && w->isVisible());
     EXPECT_FALSE(w->Mine());
     EXPECT_EQ(w->Team(), clBlue);
-    EXPECT_EQ(w->Keuze->count(), 5);
-    EXPECT_EQ(w->Keuze->findText("mijn diensten"), -1);
+    EXPECT_EQ(w->teamBox()->count(), 5);
+    EXPECT_EQ(w->teamBox()->findText("mijn diensten"), -1);
     EXPECT_FALSE(QFile::exists(dir.filePath("nergens.sqlite")));
 }
 
