@@ -1,10 +1,12 @@
-// wendeldag-cli diary list | export | import: the worker's own diary as CSV.
+// wendeldag-cli diary list | export | import: the worker's own diary as CSV; diary team and
+// diary allowance: its settings.
 #include "cli_args/args.h"
 #include "cli_args/command_line.h"
 #include "commands.h"
 #include "diary/diary_csv.h"
 #include "diary/diary_store.h"
 #include "diary_option.h"
+#include "rules/hours_text.h"
 
 #include <QFile>
 #include <cstdio>
@@ -70,7 +72,7 @@ int Export(const QStringList& args)
     diary::DiaryStore store(DiaryPath(cl));
     if (!Readable(store))
         return kExitFailure;
-    return WriteOutput(*out, diary::DiaryCsv(store.Entries(kFirstDate, kLastDate)));
+    return WriteOutput(*out, diary::DiaryCsv(store.Entries(kFirstDate, kLastDate), store.Settings()));
 }
 
 int Import(const QStringList& args)
@@ -104,11 +106,96 @@ int Import(const QStringList& args)
     diary::DiaryStore store(DiaryPath(cl));
     if (store.State() == diary::DiaryState::ReadOnly || store.State() == diary::DiaryState::Unusable)
         return Failed(FromUtf8(store.Problem()) + QStringLiteral(" Er is niets ingelezen."));
-    const auto result = store.Import(parsed.entries);
+    const auto result = store.Import(parsed.entries, parsed.settings);
     if (result.error)
         return Failed(FromUtf8(*result.error) + QStringLiteral(" Er is niets ingelezen."));
     std::printf("%zu notities ingelezen, %zu stonden al in het dagboek.\n", result.added, result.alreadyThere);
+    if (const auto team = parsed.settings.team ? TeamOfColour(*parsed.settings.team) : std::nullopt)
+        std::printf("Mijn ploeg: %.*s.\n", int(team->name.size()), team->name.data());
+    if (parsed.settings.leaveAllowance)
+        std::printf("Verlofrecht: %s uur per jaar.\n",
+                    PeopleHours(EntrySeconds(*parsed.settings.leaveAllowance)).c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+}
+
+// Shows a setting, or sets it from the one operand; settings makes the diary when there is none.
+int TeamSetting(const QStringList& args)
+{
+    CommandLine cl(QStringLiteral("diary team"), QStringLiteral("[PLOEG] [opties]"),
+                   QStringLiteral("Toont de eigen ploeg van het dagboek (\"Mijn ploeg\"), of kiest hem: %1. "
+                                  "stats --mine en ics --mine tellen de diensten van die ploeg.")
+                       .arg(TeamNames(QStringLiteral(" of "))));
+    cl.AddOperand(QStringLiteral("PLOEG"), QStringLiteral("de ploeg om te kiezen"));
+    AddDiary(cl);
+    if (const auto done = cl.Parse(args))
+        return *done;
+    if (cl.Operands().size() > 1)
+        return BadArguments(QStringLiteral("diary team verwacht hoogstens één ploeg"));
+    std::optional<wd::Team> chosen;
+    if (!cl.Operands().isEmpty()) {
+        chosen = TeamOfName(cl.Operands().first().toStdString());
+        if (!chosen)
+            return BadArguments(QStringLiteral("onbekende ploeg %1 (%2)")
+                                    .arg(Quoted(cl.Operands().first()), TeamNames(QStringLiteral(" of "))));
+    }
+    diary::DiaryStore store(DiaryPath(cl));
+    if (!chosen) {
+        if (!Readable(store))
+            return kExitFailure;
+        const auto team = store.MyTeam();
+        if (!team)
+            return Failed(QStringLiteral("het dagboek noemt geen eigen ploeg; kies er een met wendeldag-cli diary "
+                                         "team PLOEG"));
+        std::printf("%.*s\n", int(team->name.size()), team->name.data());
+        return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+    }
+    if (auto why = store.SetMyTeam(*chosen))
+        return Failed(FromUtf8(*why));
+    if (auto why = store.SaveSettings())
+        return Failed(FromUtf8(*why));
+    return kExitOk;
+}
+
+int AllowanceSetting(const QStringList& args)
+{
+    CommandLine cl(QStringLiteral("diary allowance"), QStringLiteral("[UREN] [opties]"),
+                   QStringLiteral("Toont het verlofrecht van het dagboek: de uren verlof per kalenderjaar, of stelt "
+                                  "het in. stats --mine en het jaaroverzicht tonen wat er van over is."));
+    cl.AddOperand(QStringLiteral("UREN"), QStringLiteral("uren per jaar, 0 t/m 8784 (bijv. 216 of 187,5)"));
+    cl.Add({QStringLiteral("clear"), QString(), QStringLiteral("het verlofrecht weghalen")});
+    AddDiary(cl);
+    if (const auto done = cl.Parse(args))
+        return *done;
+    const bool clear = cl.IsSet(QStringLiteral("clear"));
+    if (cl.Operands().size() > 1 || (clear && !cl.Operands().isEmpty()))
+        return BadArguments(QStringLiteral("diary allowance verwacht één aantal uren of --clear"));
+    std::optional<double> hours;
+    if (!cl.Operands().isEmpty()) {
+        std::string why;
+        hours = ParseHours(cl.Operands().first().toStdString(), &why, kMaxLeaveAllowanceHours);
+        if (!hours)
+            return BadArguments(QStringLiteral("ongeldig verlofrecht %1: %2")
+                                    .arg(Quoted(cl.Operands().first()),
+                                         why.empty() ? QStringLiteral("geef een aantal uren") : FromUtf8(why)));
+    }
+    diary::DiaryStore store(DiaryPath(cl));
+    if (!hours && !clear) {
+        if (!Readable(store))
+            return kExitFailure;
+        const auto allowance = store.LeaveAllowance();
+        if (!allowance)
+            return Failed(QStringLiteral("het dagboek heeft geen verlofrecht; stel het in met wendeldag-cli diary "
+                                         "allowance UREN"));
+        std::printf("%s\n", FileHours(*allowance).c_str());
+        return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
+    }
+    if (clear && store.State() == diary::DiaryState::Absent)
+        return kExitOk; // nothing to take away, and no file to make for it
+    if (auto why = store.SetLeaveAllowance(hours))
+        return Failed(FromUtf8(*why));
+    if (auto why = store.SaveSettings())
+        return Failed(FromUtf8(*why));
+    return kExitOk;
 }
 
 } // namespace
@@ -123,18 +210,26 @@ int Diary(const QStringList& args)
         return Export(rest);
     if (sub == QLatin1String("import"))
         return Import(rest);
+    if (sub == QLatin1String("team"))
+        return TeamSetting(rest);
+    if (sub == QLatin1String("allowance"))
+        return AllowanceSetting(rest);
     if (sub == QLatin1String("--help") || sub == QLatin1String("-h")) {
-        std::fputs("Gebruik: wendeldag-cli diary list|export|import [opties]\n"
+        std::fputs("Gebruik: wendeldag-cli diary list|export|import|team|allowance [opties]\n"
                    "  list [--from VAN] [--to TOT]   notities als CSV naar de standaarduitvoer\n"
-                   "  export -o BESTAND              het hele dagboek als CSV-bestand\n"
+                   "  export -o BESTAND              het hele dagboek als CSV-bestand, met de instellingen\n"
                    "  import BESTAND                 notities uit een CSV-bestand (alles of niets)\n"
+                   "  team [PLOEG]                   de eigen ploeg (\"Mijn ploeg\") tonen of kiezen\n"
+                   "  allowance [UREN] [--clear]     het verlofrecht in uren per jaar tonen of instellen\n"
                    "  --diary BESTAND                een ander dagboekbestand\n",
                    stdout);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
     }
     if (sub.isEmpty())
-        return BadArguments(QStringLiteral("diary verwacht list, export of import (zie wendeldag-cli diary --help)"));
-    return BadArguments(QStringLiteral("onbekende opdracht diary %1 (list, export of import)").arg(Quoted(sub)));
+        return BadArguments(
+            QStringLiteral("diary verwacht list, export, import, team of allowance (zie wendeldag-cli diary --help)"));
+    return BadArguments(
+        QStringLiteral("onbekende opdracht diary %1 (list, export, import, team of allowance)").arg(Quoted(sub)));
 }
 
 } // namespace wd::cli

@@ -54,7 +54,8 @@ std::optional<MyDiary> ReadMyDiary(const CommandLine& cl, Date from, Date to)
 {
     const std::filesystem::path path = DiaryPath(cl);
     const QString shown = Quoted(QString::fromStdString(path.string()));
-    const QString choose = QStringLiteral("kies je ploeg in het dagvenster bij \"Mijn ploeg\"");
+    const QString choose
+        = QStringLiteral("kies je ploeg in het dagvenster bij \"Mijn ploeg\" of met wendeldag-cli diary team PLOEG");
     if (path.empty()) {
         Failed(QStringLiteral("er is geen dagboek te vinden (HOME is niet bekend); geef --diary BESTAND"));
         return std::nullopt;
@@ -75,7 +76,7 @@ std::optional<MyDiary> ReadMyDiary(const CommandLine& cl, Date from, Date to)
     }
     if (!store.Problem().empty()) // read-only: the figures are still right
         Warn(QString::fromStdString(store.Problem()));
-    return MyDiary{*team, store.Entries(from, to)};
+    return MyDiary{*team, store.Entries(from, to), store.LeaveAllowance()};
 }
 
 } // namespace wd::cli

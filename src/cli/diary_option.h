@@ -25,6 +25,7 @@ bool Readable(const diary::DiaryStore& store);
 struct MyDiary {
     Team team;
     std::vector<DiaryEntry> entries;
+    std::optional<double> leaveAllowance; // hours per year
 };
 // Reads them; nullopt after one Dutch line saying what is missing and how to choose a team (the
 // caller exits with kExitFailure).

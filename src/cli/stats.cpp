@@ -4,6 +4,7 @@
 #include "cli_args/command_line.h"
 #include "commands.h"
 #include "diary_option.h"
+#include "rules/hours_text.h"
 #include "rules/roster.h"
 #include "rules/shift_times.h"
 #include "stats/figures.h"
@@ -100,11 +101,14 @@ int Stats(const QStringList& args)
     // Only now the diary, after every argument was found sound.
     std::optional<MyDiary> my;
     if (mine) {
-        my = ReadMyDiary(cl, in.from, in.to);
+        // From New Year: the leave before the period counts toward what is left.
+        my = ReadMyDiary(cl, MakeDate(int(year_month_day{in.from}.year()), 1, 1), in.to);
         if (!my)
             return kExitFailure;
         in.team = my->team.colour;
         in.diary = my->entries;
+        if (my->leaveAllowance)
+            in.leaveAllowance = EntrySeconds(*my->leaveAllowance);
     } else {
         in.team = (*team)->colour;
     }

@@ -42,11 +42,30 @@ void AppendDiaryCsvRecord(std::string& out, const DiaryEntry& e)
     out += "\r\n";
 }
 
-std::string DiaryCsv(const std::vector<DiaryEntry>& entries)
+void AppendDiaryCsvSettings(std::string& out, const DiarySettings& settings)
+{
+    if (const auto team = settings.team ? TeamOfColour(*settings.team) : std::nullopt) {
+        out += ',';
+        out += kTeamSettingName;
+        out += ",,,";
+        out += team->name;
+        out += "\r\n";
+    }
+    if (settings.leaveAllowance) {
+        out += ',';
+        out += kAllowanceSettingName;
+        out += ",,";
+        out += FileHours(*settings.leaveAllowance);
+        out += ",\r\n";
+    }
+}
+
+std::string DiaryCsv(const std::vector<DiaryEntry>& entries, const DiarySettings& settings)
 {
     std::string out;
     out += kDiaryCsvHeader;
     out += "\r\n";
+    AppendDiaryCsvSettings(out, settings);
     for (const auto& e : entries)
         AppendDiaryCsvRecord(out, e);
     return out;
@@ -61,6 +80,7 @@ DiaryCsvResult ParseDiaryCsv(std::string_view text)
     int line = 1;
     auto fail = [&](int at, const std::string& why) {
         r.entries.clear();
+        r.settings = {};
         r.error = "regel " + std::to_string(at) + ": " + why;
         return r;
     };
@@ -133,6 +153,33 @@ DiaryCsvResult ParseDiaryCsv(std::string_view text)
         if (fields.size() != 5)
             return fail(recordLine,
                         "verwacht 5 velden (datum,soort,dienst,uren,tekst), niet " + std::to_string(fields.size()));
+        if (fields[0].empty()) {
+            // A setting.
+            const bool team = fields[1] == kTeamSettingName, allowance = fields[1] == kAllowanceSettingName;
+            if (!team && !allowance)
+                return fail(recordLine,
+                            "zonder datum kan alleen \"" + std::string(kTeamSettingName) + "\" of \""
+                                + std::string(kAllowanceSettingName) + "\" staan");
+            if ((team && r.settings.team) || (allowance && r.settings.leaveAllowance))
+                return fail(recordLine, "\"" + fields[1] + "\" staat er twee keer in");
+            if (!fields[2].empty())
+                return fail(recordLine, "\"" + fields[1] + "\" heeft geen dienst");
+            if (team) {
+                const auto t = TeamOfName(fields[4]);
+                if (!t || !fields[3].empty())
+                    return fail(recordLine, "onbekende ploeg '" + fields[4] + "' (rood, wit, geel, groen of blauw)");
+                r.settings.team = t->colour;
+            } else {
+                std::string why;
+                const auto hours = ParseHours(fields[3], &why, kMaxLeaveAllowanceHours);
+                if (!hours || fields[3].find(',') != std::string::npos || !fields[4].empty())
+                    return fail(recordLine,
+                                "ongeldig verlofrecht '" + fields[3] + "' (uren per jaar, van 0 tot "
+                                    + FileHours(kMaxLeaveAllowanceHours) + ", met een punt)");
+                r.settings.leaveAllowance = hours;
+            }
+            continue;
+        }
         DiaryEntry e;
         const auto date = ParseIsoDate(fields[0]);
         if (!date)

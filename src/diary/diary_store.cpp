@@ -1,6 +1,7 @@
 #include "diary_store.h"
 
 #include "output/safe_file.h"
+#include "rules/hours_text.h"
 
 #include <cctype>
 #include <cerrno>
@@ -21,6 +22,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+
+// Keys of the setting table.
+const std::string kTeamKey = "mijn_ploeg";
+const std::string kAllowanceKey = "verlofrecht_uren";
 
 // Kinds are stored as fixed numbers, independent of the enum's order.
 std::int64_t KindCode(DiaryKind k)
@@ -761,16 +766,19 @@ std::optional<std::string> DiaryStore::WriteFailure(int rc)
     return "Niet bewaard: " + cause + ".";
 }
 
-std::optional<std::string> DiaryStore::WritePendingTeam()
+std::optional<std::string> DiaryStore::WritePending()
 {
-    if (!pendingTeam_)
-        return std::nullopt;
-    Statement st(db_,
-                 "INSERT INTO setting(key, value) VALUES('mijn_ploeg', ?1) "
-                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-    st.Bind(1, std::string_view(*pendingTeam_));
-    if (const int rc = st.Step(); rc != SQLITE_DONE)
-        return WriteFailure(rc);
+    for (const auto& [key, value] : pending_) {
+        Statement st(db_,
+                     value ? "INSERT INTO setting(key, value) VALUES(?1, ?2) "
+                             "ON CONFLICT(key) DO UPDATE SET value = excluded.value"
+                           : "DELETE FROM setting WHERE key = ?1");
+        st.Bind(1, std::string_view(key));
+        if (value)
+            st.Bind(2, std::string_view(*value));
+        if (const int rc = st.Step(); rc != SQLITE_DONE)
+            return WriteFailure(rc);
+    }
     return std::nullopt;
 }
 
@@ -787,11 +795,11 @@ std::optional<std::string> DiaryStore::Add(DiaryEntry& entry)
     if (const int rc = st.Step(); rc != SQLITE_DONE)
         return WriteFailure(rc);
     const std::int64_t id = sqlite3_last_insert_rowid(db_.Handle());
-    if (auto no = WritePendingTeam())
+    if (auto no = WritePending())
         return no;
     if (auto no = Commit())
         return no;
-    pendingTeam_.reset();
+    pending_.clear();
     entry.id = id;
     return std::nullopt;
 }
@@ -829,35 +837,76 @@ std::optional<std::string> DiaryStore::Remove(std::int64_t id)
     return Commit();
 }
 
-std::optional<std::string> DiaryStore::SetMyTeam(const Team& team)
+std::optional<std::string> DiaryStore::SetSetting(const std::string& key, std::optional<std::string> value)
 {
-    pendingTeam_ = std::string(team.name);
+    pending_[key] = std::move(value);
     KeepCurrent();
     if (state_ == DiaryState::Absent)
         return std::nullopt; // written with the first entry
-    if (auto no = EnsureWritable(false))
+    return SaveSettings();
+}
+
+std::optional<std::string> DiaryStore::SaveSettings()
+{
+    if (auto no = EnsureWritable(true))
         return no;
     if (auto no = Begin())
         return no;
-    if (auto no = WritePendingTeam())
+    if (auto no = WritePending())
         return no;
     if (auto no = Commit())
         return no;
-    pendingTeam_.reset();
+    pending_.clear();
     return std::nullopt;
+}
+
+std::optional<std::string> DiaryStore::Setting(const std::string& key)
+{
+    if (const auto it = pending_.find(key); it != pending_.end())
+        return it->second;
+    KeepCurrent();
+    if (!db_.IsOpen())
+        return std::nullopt;
+    Statement st(db_, "SELECT value FROM setting WHERE key = ?1");
+    st.Bind(1, std::string_view(key));
+    if (!st.Ok() || st.Step() != SQLITE_ROW)
+        return std::nullopt;
+    return st.Text(0);
+}
+
+std::optional<std::string> DiaryStore::SetMyTeam(const Team& team)
+{
+    return SetSetting(kTeamKey, std::string(team.name));
+}
+
+std::optional<std::string> DiaryStore::SetLeaveAllowance(std::optional<double> hours)
+{
+    if (hours && !(*hours >= 0.0 && *hours <= kMaxLeaveAllowanceHours))
+        return "Het verlofrecht moet tussen 0 en " + FileHours(kMaxLeaveAllowanceHours) + " uur liggen.";
+    return SetSetting(kAllowanceKey, hours ? std::optional<std::string>(FileHours(*hours)) : std::nullopt);
 }
 
 std::optional<Team> DiaryStore::MyTeam()
 {
-    if (pendingTeam_)
-        return TeamOfName(*pendingTeam_);
-    KeepCurrent();
-    if (!db_.IsOpen())
+    const auto name = Setting(kTeamKey);
+    return name ? TeamOfName(*name) : std::nullopt;
+}
+
+std::optional<double> DiaryStore::LeaveAllowance()
+{
+    const auto text = Setting(kAllowanceKey);
+    if (!text)
         return std::nullopt;
-    Statement st(db_, "SELECT value FROM setting WHERE key = 'mijn_ploeg'");
-    if (!st.Ok() || st.Step() != SQLITE_ROW)
-        return std::nullopt;
-    return TeamOfName(st.Text(0));
+    return ParseHours(*text, nullptr, kMaxLeaveAllowanceHours);
+}
+
+DiarySettings DiaryStore::Settings()
+{
+    DiarySettings s;
+    if (const auto team = MyTeam())
+        s.team = team->colour;
+    s.leaveAllowance = LeaveAllowance();
+    return s;
 }
 
 std::vector<DiaryEntry> DiaryStore::Entries(Date from, Date to)
@@ -896,7 +945,7 @@ std::vector<std::pair<Date, DiaryKindBits>> DiaryStore::Marks(Date from, Date to
     return out;
 }
 
-DiaryStore::ImportResult DiaryStore::Import(const std::vector<DiaryEntry>& entries)
+DiaryStore::ImportResult DiaryStore::Import(const std::vector<DiaryEntry>& entries, const DiarySettings& settings)
 {
     ImportResult r;
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -904,8 +953,33 @@ DiaryStore::ImportResult DiaryStore::Import(const std::vector<DiaryEntry>& entri
             r.error = "Notitie " + std::to_string(i + 1) + ": " + *bad;
             return r;
         }
-    if (entries.empty())
+    if (entries.empty() && !settings.team && !settings.leaveAllowance)
         return r;
+    if (settings.leaveAllowance
+        && !(*settings.leaveAllowance >= 0.0 && *settings.leaveAllowance <= kMaxLeaveAllowanceHours)) {
+        r.error = "Het verlofrecht moet tussen 0 en " + FileHours(kMaxLeaveAllowanceHours) + " uur liggen.";
+        return r;
+    }
+    // A failed import leaves the settings waiting to be written as they were.
+    struct Restore {
+        std::map<std::string, std::optional<std::string>>& pending;
+        std::map<std::string, std::optional<std::string>> saved;
+        bool done = false;
+        ~Restore()
+        {
+            if (!done)
+                pending = std::move(saved);
+        }
+    } restore{pending_, pending_};
+    const auto team = settings.team ? TeamOfColour(*settings.team) : std::nullopt;
+    if (settings.team && !team) {
+        r.error = "Onbekende ploeg.";
+        return r;
+    }
+    if (team)
+        pending_[kTeamKey] = std::string(team->name);
+    if (settings.leaveAllowance)
+        pending_[kAllowanceKey] = FileHours(*settings.leaveAllowance);
     if (auto no = EnsureWritable(true)) {
         r.error = no;
         return r;
@@ -950,10 +1024,18 @@ DiaryStore::ImportResult DiaryStore::Import(const std::vector<DiaryEntry>& entri
         }
         ++r.added;
     }
+    if (auto no = WritePending()) {
+        r.error = no;
+        r.added = 0;
+        return r;
+    }
     if (auto no = Commit()) {
         r.error = no;
         r.added = 0;
+        return r;
     }
+    pending_.clear();
+    restore.done = true;
     return r;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -64,13 +65,20 @@ public:
     std::vector<std::pair<Date, DiaryKindBits>> Marks(Date from, Date to);
     // The user's own team ("Mijn ploeg"), when chosen.
     std::optional<Team> MyTeam();
+    // Hours of leave per calendar year, when set.
+    std::optional<double> LeaveAllowance();
+    DiarySettings Settings();
 
     // Each change is one transaction. They return a Dutch reason when nothing was saved.
     std::optional<std::string> Add(DiaryEntry& entry); // sets entry.id
     std::optional<std::string> Update(const DiaryEntry& entry);
     std::optional<std::string> Remove(std::int64_t id);
-    // Kept in memory until the file exists; written with the first entry.
+    // Settings are kept in memory until the file exists and written with the first entry, or
+    // at once by SaveSettings, which makes the file when there is none.
     std::optional<std::string> SetMyTeam(const Team& team);
+    // nullopt: no allowance. Hours from 0 to kMaxLeaveAllowanceHours.
+    std::optional<std::string> SetLeaveAllowance(std::optional<double> hours);
+    std::optional<std::string> SaveSettings();
 
     struct ImportResult {
         std::optional<std::string> error;
@@ -79,7 +87,8 @@ public:
     };
     // All or nothing, in one transaction. Entries the diary already holds are not added again:
     // of n equal entries in the list, only those beyond the number already stored are added.
-    ImportResult Import(const std::vector<DiaryEntry>& entries);
+    // The settings that are set replace the diary's, in the same transaction.
+    ImportResult Import(const std::vector<DiaryEntry>& entries, const DiarySettings& settings = {});
 
     // Changes whenever this or another connection commits a change; for caches of marks.
     std::uint64_t ChangeStamp();
@@ -96,7 +105,9 @@ private:
     std::optional<std::string> Commit();
     std::optional<std::string> WriteFailure(int rc);
     std::optional<std::string> EnsureWritable(bool create);
-    std::optional<std::string> WritePendingTeam();
+    std::optional<std::string> SetSetting(const std::string& key, std::optional<std::string> value);
+    std::optional<std::string> Setting(const std::string& key);
+    std::optional<std::string> WritePending();
     void Damaged(bool readable);
     std::string Unwritable() const;
 
@@ -109,7 +120,8 @@ private:
     bool immutable_ = false; // db_ reads the file as it was; reopened when it changes
     bool verified_ = false;  // quick_check passed in this run
     struct stat seen_ { };   // the file as the immutable reader found it
-    std::optional<std::string> pendingTeam_;
+    // Settings not yet in the file, by key; nullopt removes one.
+    std::map<std::string, std::optional<std::string>> pending_;
     std::uint64_t ownChanges_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // One entry of the worker's own diary: leave, a sick day, a swap, an extra shift or a note.
 // Plain data: no Qt and no storage here; the diary store and the figures build on it.
 #include "date.h"
+#include "roster.h"
 
 #include <array>
 #include <cstdint>
@@ -50,6 +51,15 @@ struct DiaryEntry {
     std::string text;            // UTF-8, at most 500 characters
     friend bool operator==(const DiaryEntry&, const DiaryEntry&) = default;
 };
+
+// The diary's settings besides its entries; each may be unset.
+struct DiarySettings {
+    std::optional<Colour> team;           // "Mijn ploeg"
+    std::optional<double> leaveAllowance; // "Verlofrecht": hours of leave per calendar year
+    friend bool operator==(const DiarySettings&, const DiarySettings&) = default;
+};
+// 366 days of 24 hours.
+inline constexpr double kMaxLeaveAllowanceHours = 8784.0;
 
 // Characters (code points) of valid UTF-8; nullopt for invalid UTF-8.
 std::optional<std::size_t> Utf8CharCount(std::string_view text);

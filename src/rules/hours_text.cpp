@@ -1,7 +1,5 @@
 #include "hours_text.h"
 
-#include "diary_entry.h"
-
 #include <charconv>
 #include <cmath>
 
@@ -59,7 +57,7 @@ std::string FileHours(double hours)
     return std::string(buf, r.ptr);
 }
 
-std::optional<double> ParseHours(std::string_view text, std::string* error)
+std::optional<double> ParseHours(std::string_view text, std::string* error, double max)
 {
     if (error)
         error->clear();
@@ -74,9 +72,9 @@ std::optional<double> ParseHours(std::string_view text, std::string* error)
         s[comma] = '.';
     double v = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-    if (r.ec != std::errc{} || r.ptr != s.data() + s.size() || !std::isfinite(v) || v < 0.0 || v > kDiaryMaxHours) {
+    if (r.ec != std::errc{} || r.ptr != s.data() + s.size() || !std::isfinite(v) || v < 0.0 || v > max) {
         if (error)
-            *error = "Het aantal uren moet een getal van 0 tot 24 zijn.";
+            *error = "Het aantal uren moet een getal van 0 tot " + FileHours(max) + " zijn.";
         return std::nullopt;
     }
     return v == 0.0 ? 0.0 : v; // no "-0"

@@ -24,7 +24,7 @@ std::string FileHours(double hours);
 
 // "7.5" or "7,5" (one decimal mark), without exponent; empty text gives no hours. Nullopt with
 // no error means "no hours"; a text that is not a number from 0 to 24 sets error. Reads every
-// text FileHours writes back as the same number.
-std::optional<double> ParseHours(std::string_view text, std::string* error);
+// text FileHours writes back as the same number. max: 24 for a day's entry, more for a year.
+std::optional<double> ParseHours(std::string_view text, std::string* error, double max = 24.0);
 
 } // namespace wd

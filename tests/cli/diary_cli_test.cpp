@@ -179,6 +179,73 @@ TEST(CliDiary, HoursOfEveryLengthSurviveExportAndImport)
     EXPECT_TRUE(ReadFile(csv1).contains(",0.0001,")) << "0.0001 is written as people type it";
 }
 
+// "Mijn ploeg" and the leave allowance are set and read on the command line, travel in the export
+// and come back exactly, so that stats --mine and ics --mine work on a restored diary; an
+// export made before settings existed still imports and leaves the diary's settings alone.
+TEST(CliDiary, SettingsOnTheCommandLineAndThroughARestore)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.sqlite"), b = dir.filePath("b.sqlite"), csv = dir.filePath("a.csv");
+    CliResult r = RunCli({"diary", "team", "--diary", a});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("diary team PLOEG")) << r.err.constData();
+    EXPECT_FALSE(QFile::exists(a)) << "asking makes no diary";
+    EXPECT_EQ(RunCli({"diary", "allowance", "--clear", "--diary", a}).status, 0);
+    EXPECT_FALSE(QFile::exists(a));
+    for (const QStringList& bad :
+         {QStringList{"diary", "team", "paars"}, QStringList{"diary", "team", "rood", "wit"},
+          QStringList{"diary", "allowance", "8784.5"}, QStringList{"diary", "allowance", "-1"},
+          QStringList{"diary", "allowance", "1e3"}, QStringList{"diary", "allowance", "8", "--clear"}}) {
+        r = RunCli(bad + QStringList{"--diary", a});
+        EXPECT_EQ(r.status, 2) << bad.join(' ').toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.constData();
+    }
+    EXPECT_FALSE(QFile::exists(a));
+
+    // Set without a display: the diary is made for it.
+    ASSERT_EQ(RunCli({"diary", "team", "geel", "--diary", a}).status, 0);
+    ASSERT_EQ(RunCli({"diary", "allowance", "187,123456789", "--diary", a}).status, 0);
+    EXPECT_EQ(RunCli({"diary", "team", "--diary", a}).out, "geel\n");
+    EXPECT_EQ(RunCli({"diary", "allowance", "--diary", a}).out, "187.123456789\n");
+    {
+        DiaryStore store(a.toStdString());
+        EXPECT_EQ(store.MyTeam()->colour, clYellow);
+        EXPECT_EQ(store.LeaveAllowance(), 187.123456789);
+        auto e = DiaryEntry{0, MakeDate(2024, 3, 4), DiaryKind::Leave, {}, 8.0, "vakantie"};
+        ASSERT_EQ(store.Add(e), std::nullopt);
+    }
+    const CliResult statsBefore = RunCli({"stats", "--mine", "--year", "2024", "--diary", a});
+    ASSERT_EQ(statsBefore.status, 0) << statsBefore.err.constData();
+    EXPECT_TRUE(statsBefore.out.contains("179,12")) << statsBefore.out.constData();
+
+    // Restore into a fresh diary: everything back, stats the same, the export the same bytes.
+    ASSERT_EQ(RunCli({"diary", "export", "-o", csv, "--diary", a}).status, 0);
+    r = RunCli({"diary", "import", csv, "--diary", b});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.contains("Mijn ploeg: geel.")) << r.out.constData();
+    const CliResult statsAfter = RunCli({"stats", "--mine", "--year", "2024", "--diary", b});
+    ASSERT_EQ(statsAfter.status, 0) << statsAfter.err.constData();
+    EXPECT_EQ(statsAfter.out, statsBefore.out);
+    EXPECT_EQ(RunCli({"ics", "--mine", "--from", "2024-01-01", "--to", "2024-01-31", "-o", dir.filePath("m.ics"),
+                      "--diary", b})
+                  .status,
+              0);
+    r = RunCli({"diary", "export", "-o", "-", "--diary", b});
+    EXPECT_EQ(r.out, ReadFile(csv));
+    EXPECT_EQ(DiaryStore(b.toStdString()).LeaveAllowance(), 187.123456789);
+
+    // An older export, without settings, adds its entries and keeps the diary's team.
+    WriteFile(csv, "datum,soort,dienst,uren,tekst\r\n2024-05-01,Ziek,,,\r\n");
+    ASSERT_EQ(RunCli({"diary", "team", "blauw", "--diary", b}).status, 0);
+    r = RunCli({"diary", "import", csv, "--diary", b});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "1 notities ingelezen, 0 stonden al in het dagboek.\n");
+    EXPECT_EQ(RunCli({"diary", "team", "--diary", b}).out, "blauw\n");
+    ASSERT_EQ(RunCli({"diary", "allowance", "--clear", "--diary", b}).status, 0);
+    EXPECT_EQ(RunCli({"diary", "allowance", "--diary", b}).status, 1);
+    EXPECT_FALSE(RunCli({"diary", "export", "-o", "-", "--diary", b}).out.contains("Verlofrecht"));
+}
+
 TEST(CliDiary, ListByDateAndImportAllOrNothing)
 {
     QTemporaryDir dir;

@@ -67,6 +67,33 @@ TEST(DiaryCsv, RoundTripsExactly)
     }
 }
 
+// The settings travel as records without a date before the entries; every allowance of hours
+// comes back exactly, and a file of an older version, without settings, sets none.
+TEST(DiaryCsv, SettingsRoundTripAndOlderFilesHaveNone)
+{
+    const auto entries = RandomEntries(3, 20);
+    std::mt19937_64 rng(5);
+    for (const Team& team : Teams) {
+        for (double allowance :
+             {0.0, 216.0, 187.5, 0.0001, 8784.0, std::uniform_real_distribution<double>(0.0, 8784.0)(rng)}) {
+            const DiarySettings settings{team.colour, allowance};
+            const std::string text = DiaryCsv(entries, settings);
+            const auto back = ParseDiaryCsv(text);
+            ASSERT_EQ(back.error, "");
+            EXPECT_EQ(back.settings, settings);
+            EXPECT_EQ(back.entries, entries);
+            EXPECT_EQ(DiaryCsv(back.entries, back.settings), text);
+        }
+    }
+    EXPECT_EQ(DiaryCsv({}, {clGreen, 216.0}),
+              "datum,soort,dienst,uren,tekst\r\n,Mijn ploeg,,,groen\r\n,Verlofrecht,,216,\r\n");
+    EXPECT_EQ(DiaryCsv({}, {clGreen, std::nullopt}), "datum,soort,dienst,uren,tekst\r\n,Mijn ploeg,,,groen\r\n");
+    const auto old = ParseDiaryCsv(DiaryCsv(entries));
+    ASSERT_EQ(old.error, "");
+    EXPECT_EQ(old.settings, DiarySettings{});
+    EXPECT_EQ(old.entries, entries);
+}
+
 TEST(DiaryCsv, AcceptsLfLinesABomAndATrailingEmptyLine)
 {
     const auto r
@@ -103,10 +130,21 @@ TEST(DiaryCsv, NamesTheFirstBadLine)
         {head + good + "2026-01-01,Notitie,,,caf\xE9\r\n", "regel 4: De tekst is geen geldige UTF-8."},
         {head + good + "0000-01-01,Notitie,,,\r\n", "regel 4: ongeldige datum"},
         {head + good + " 2026-01-01,Notitie,,,\r\n", "regel 4: ongeldige datum"},
+        {head + good + ",Notitie,,,a\r\n", "regel 4: zonder datum kan alleen"},
+        {head + good + ",Mijn ploeg,,,paars\r\n", "regel 4: onbekende ploeg 'paars'"},
+        {head + good + ",Mijn ploeg,,8,rood\r\n", "regel 4: onbekende ploeg"},
+        {head + good + ",Mijn ploeg,O,,rood\r\n", "regel 4: \"Mijn ploeg\" heeft geen dienst"},
+        {head + ",Mijn ploeg,,,rood\r\n" + good + ",Mijn ploeg,,,wit\r\n",
+         "regel 5: \"Mijn ploeg\" staat er twee keer"},
+        {head + good + ",Verlofrecht,,8785,\r\n", "regel 4: ongeldig verlofrecht '8785'"},
+        {head + good + ",Verlofrecht,,\"7,5\",\r\n", "regel 4: ongeldig verlofrecht"},
+        {head + good + ",Verlofrecht,,,\r\n", "regel 4: ongeldig verlofrecht"},
+        {head + good + ",Verlofrecht,,200,x\r\n", "regel 4: ongeldig verlofrecht"},
     };
     for (const auto& [text, want] : cases) {
         const auto r = ParseDiaryCsv(text);
         EXPECT_EQ(r.error.rfind(want, 0), 0u) << "got: " << r.error << "\nwant: " << want;
         EXPECT_TRUE(r.entries.empty());
+        EXPECT_EQ(r.settings, DiarySettings{});
     }
 }

@@ -10,3 +10,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANWIDTH=80 ${MAN
 if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT text MATCHES "NAAM")
   message(FATAL_ERROR "man -l ${PAGE}: status ${rc}\n${err}")
 endif()
+# A request glued to the end of a line is printed as text instead of obeyed.
+if(text MATCHES "\\.(br|TP|B|BR|RB|RI|IR|I)( |\n)")
+  string(REGEX MATCH "[^\n]*\\.(br|TP|B|BR|RB|RI|IR|I)( |\n)" line "${text}")
+  message(FATAL_ERROR "man -l ${PAGE}: a request is printed as text: ${line}")
+endif()

@@ -148,13 +148,15 @@ DiaryEntry Entry(Date d, DiaryKind k, std::optional<DiaryShift> s = {}, std::opt
 }
 
 // A diary file in dir with team chosen (none: no team) and the entries.
-QString MakeDiary(const QTemporaryDir& dir, const char* team, std::vector<DiaryEntry> entries)
+QString MakeDiary(const QTemporaryDir& dir, const char* team, std::vector<DiaryEntry> entries,
+                  std::optional<double> allowance = std::nullopt)
 {
     const QString path = dir.filePath(QStringLiteral("dagboek.sqlite"));
     diary::DiaryStore store(path.toStdString());
     if (team) {
         EXPECT_FALSE(store.SetMyTeam(*TeamOfName(team)));
     }
+    EXPECT_FALSE(store.SetLeaveAllowance(allowance));
     const bool empty = entries.empty();
     if (empty) // the file is made with its first entry
         entries.push_back(Entry(MakeDate(2000, 1, 1), DiaryKind::Note));
@@ -230,16 +232,21 @@ TEST(CliStats, MineAppliesTheDiaryAsTheDayListSays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        const QString path = MakeDiary(dir, "rood", c.entries);
-        const PeriodFigures want = test::OracleMine(days, "rood", 2024, true, c.entries);
+        const QString path = MakeDiary(dir, "rood", c.entries, 100.25);
+        const PeriodFigures want = test::OracleMine(days, "rood", 2024, true, c.entries, 100h + 15min);
         const CliResult r = RunCli({"stats", "--mine", "--diary", path, "--year", "2024", "--format", "csv"});
         ASSERT_EQ(r.status, 0) << r.err.constData();
         EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
         const QList<QByteArray> lines = r.out.split('\n');
         ASSERT_EQ(lines.size(), 15);
-        for (int m = 0; m < 12; ++m)
-            EXPECT_EQ(ReadRow(lines[m + 1].split(',')), want.months[std::size_t(m)].figures) << "month " << m + 1;
+        const auto left = [](const QByteArray& cell) { return seconds{llround(cell.toDouble() * 3600.0)}; };
+        for (int m = 0; m < 12; ++m) {
+            const QList<QByteArray> f = lines[m + 1].split(',');
+            EXPECT_EQ(ReadRow(f), want.months[std::size_t(m)].figures) << "month " << m + 1;
+            EXPECT_EQ(left(f.value(23)), want.months[std::size_t(m)].leaveLeft) << "month " << m + 1;
+        }
         EXPECT_EQ(ReadRow(lines[13].split(',')), want.total);
+        EXPECT_EQ(left(lines[13].split(',').value(23)), want.leaveLeft);
     }
 
     // The diary's team counts, and --diary= works like --diary.
