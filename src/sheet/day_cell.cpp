@@ -4,6 +4,7 @@
 #include "rules/calendar.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 namespace wd {
@@ -14,30 +15,50 @@ Colour DiaryMarkColour(DiaryKind kind)
     case DiaryKind::Leave: return 0x008CFF;      // orange
     case DiaryKind::Sick: return 0xCC3399;       // purple
     case DiaryKind::Swap: return 0x999900;       // teal
-    case DiaryKind::ExtraShift: return 0x115599; // brown
-    case DiaryKind::Note: return 0x555555;       // dark grey
+    case DiaryKind::ExtraShift: return 0x9314FF; // pink
+    case DiaryKind::Note: return 0x13458B;       // brown
     }
     return clGray;
 }
 
 namespace {
 
-// The diary's marks of a date: one small square per kind, stacked in the gap between the day
-// number (right end at 36) and the bars (from 39), inside today's frame, where a cell has
-// nothing else.
-void DrawDiaryMarks(std::uint8_t kinds, double columnX, double rowY, Canvas& canvas, const SheetState& st)
+// The least size of a mark in pixels: at the window's opening size a unit is about two pixels,
+// and a smaller mark cannot be told apart from its neighbours' colours.
+constexpr std::int32_t kMarkMinWidth = 4;
+constexpr std::int32_t kMarkMinHeight = 7;
+
+// The diary's marks of a date: one block per kind, stacked from the top of the bars in the gap
+// between the day number (right end at 36) and the bars (from 39, or the team's letter), a
+// pixel clear of both where there is room and no lower than the bars: where a cell has nothing
+// else. They grow with the cell from a legible least size; only a day with all five kinds on a
+// small sheet makes them lower than that.
+void DrawDiaryMarks(std::uint8_t kinds, std::int32_t gapLeft, std::int32_t gapRight, std::int32_t barTop,
+                    std::int32_t barBottom, Canvas& canvas, const SheetState& st)
 {
     const SheetAxis ax{st.UnitX, st.OriginX};
     const SheetAxis ay{st.UnitY, st.OriginY};
-    const auto X = [&](double u) { return ax.At(columnX + u); };
-    const auto Y = [&](double u) { return ay.At(rowY + u); };
-    int slot = 0;
+    if (gapRight - gapLeft > 2) {
+        ++gapLeft;
+        --gapRight;
+    }
+    const std::int32_t gap = gapRight - gapLeft;
+    const std::int32_t width = std::min(std::max(ax.Length(1.2), kMarkMinWidth), gap);
+    const int count = std::popcount(unsigned(kinds) & 0x1Fu);
+    const std::int32_t space = std::max(1, ay.Length(0.7));
+    std::int32_t height = std::max(ay.Length(2), kMarkMinHeight);
+    if (count * height + (count - 1) * space > barBottom - barTop)
+        height = (barBottom - barTop - (count - 1) * space) / count;
+    if (width <= 0 || height <= 0)
+        return; // a sheet too small to hold any mark
+    const std::int32_t left = gapLeft + (gap - width + 1) / 2;
+    std::int32_t top = barTop;
     for (DiaryKind k : DiaryKinds) {
         if (!(kinds & (1u << unsigned(k))))
             continue;
-        const double top = 2.4 + 2.0 * slot++;
         canvas.brush.SetColour(DiaryMarkColour(k));
-        canvas.FillRect(Rect{X(36.6), Y(top), X(37.8), Y(top + 1.3)});
+        canvas.FillRect(Rect{left, top, left + width, top + height});
+        top += height + space;
     }
 }
 
@@ -50,7 +71,6 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
     const DisplayChoice& display = ctx.display;
 
     const double columnX = column * units::ColumnPitch;
-    const double rowY = row * units::RowPitch;
     const SheetAxis ax{st.UnitX, st.OriginX};
     const SheetAxis ay{st.UnitY, st.OriginY};
     const auto X = [&](double u) { return ax.At(columnX + u); };
@@ -92,6 +112,7 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
     }
 
     const std::array<Colour, 3> shifts{roster.Morning, roster.Afternoon, roster.Night};
+    std::int32_t marksRight = X(39); // the marks' gap ends at the bars or at the team's letter
     const std::array<double, 3> shiftLeft{39, 43, 47};
 
     // A printer without colour cannot tell the bars apart: their team codes go above them.
@@ -127,6 +148,7 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
             canvas.font.Size = Round(S / 2.0);
             const int wt = canvas.TextWidth(letter);
             canvas.TextOut(X(44) - wt, numberBaseline, letter);
+            marksRight = std::min(X(39), X(44) - wt);
             canvas.font = kept;
         }
     }
@@ -146,7 +168,7 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
         const auto it = std::lower_bound(ctx.marks->begin(), ctx.marks->end(), date,
                                          [](const DayMark& m, Date d) { return m.date < d; });
         if (it != ctx.marks->end() && it->date == date && it->kinds)
-            DrawDiaryMarks(it->kinds, columnX, rowY, canvas, st);
+            DrawDiaryMarks(it->kinds, X(36), marksRight, barTop, numberBaseline, canvas, st);
     }
 
     canvas.brush.SetColour(clWhite);

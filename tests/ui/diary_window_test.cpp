@@ -1,5 +1,6 @@
 // The diary in the main window: no file, no change; marks, tooltip, day window, keyboard.
 #include "sheet_qt/qt_canvas.h"
+#include "support/run_cli.h"
 #include "ui/day_window.h"
 #include "ui/diary_part.h"
 #include "window_fixture.h"
@@ -10,6 +11,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -270,14 +272,69 @@ TEST_F(DiaryWindowTest, AChangeByAnotherProgramShowsWithoutAStep)
     EXPECT_EQ(w->entryList()->topLevelItem(0)->text(0), "Ziek");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(scherm->sheetImage() == plain); }, 10000));
 
-    // A second entry into a file the window already reads.
-    e.date = kToday + std::chrono::days{1};
-    e.kind = DiaryKind::Note;
-    ASSERT_FALSE(other.Add(e));
+    // wendeldag-cli diary import into the file the window already reads.
+    const QString csv = dir.filePath("in.csv");
+    std::ofstream(csv.toStdString()) << "datum,soort,dienst,uren,tekst\n2026-12-16,Notitie,,,tandarts\n";
     const QImage one = scherm->sheetImage().copy();
+    const CliResult r = RunCli({"diary", "import", "--diary", QString::fromStdString(file().string()), csv});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(scherm->sheetImage() == one); }, 10000));
-    EXPECT_EQ(scherm->WordsOfDay(e.date).entries.size(), 1u);
+    EXPECT_EQ(scherm->WordsOfDay(MakeDate(2026, 12, 16)).entries.size(), 1u);
     w->close();
+}
+
+// A month without entries looks exactly as wendeldag-cli render draws it, however full the
+// months around it are, at the window's opening size and a large one (the logo aside, which
+// render leaves out).
+TEST_F(DiaryWindowTest, AMonthWithoutEntriesIsTheSheetRenderDraws)
+{
+    fs::create_directories(file().parent_path());
+    {
+        diary::DiaryStore store(file());
+        for (const Date d : {MakeDate(2026, 10, 31), MakeDate(2027, 1, 10)})
+            for (DiaryKind k : DiaryKinds) {
+                DiaryEntry e;
+                e.date = d;
+                e.kind = k;
+                ASSERT_FALSE(store.Add(e));
+            }
+    }
+    Join(file());
+    SetView(2026, 12); // its grid runs from 29 November to 9 January
+    for (const QSize size : {QSize(420, 315), QSize(1200, 811)}) {
+        scherm->resize(size.width(), size.height() + scherm->menuWidget()->sizeHint().height());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(scherm->sheetView()->size(), size);
+        Repaint();
+        const CliResult r = RunCli({"render", "--month", "2026-12", "--size",
+                                    QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), "-o", "-"});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QImage cli = QImage::fromData(r.out, "PNG").convertToFormat(QImage::Format_RGB32);
+        const QImage shown = scherm->sheetImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(cli.size(), shown.size());
+        // The logo's bounds, as the sheet gives them to the window.
+        QImage scratch(size, QImage::Format_RGB32);
+        SheetState sheet;
+        DisplayChoice display;
+        const SheetTexts texts = SheetTexts::Dutch();
+        SheetContext ctx{sheet, state.view, display, texts, kToday};
+        QPainter painter(&scratch);
+        QtCanvas canvas(painter);
+        canvas.font = ToFont(scherm->font(), canvas.font.PixelsPerInch);
+        const auto logo = DrawMonthSheet(canvas, size.width(), size.height(), ctx);
+        ASSERT_TRUE(logo);
+        const QRect logoRect(logo->Left, logo->Top, logo->Width, logo->Height);
+        int differing = 0;
+        for (int y = 0; y < cli.height(); ++y)
+            for (int x = 0; x < cli.width(); ++x)
+                if (!logoRect.contains(x, y) && cli.pixel(x, y) != shown.pixel(x, y))
+                    ++differing;
+        EXPECT_EQ(differing, 0) << size.width();
+    }
+    // The months around it do carry marks.
+    SetView(2027, 1);
+    Repaint();
+    EXPECT_EQ(scherm->WordsOfDay(MakeDate(2027, 1, 10)).entries.size(), 5u);
 }
 
 } // namespace wd::test
