@@ -27,6 +27,8 @@ TEST_PACKAGES += poppler-utils cups-daemon cups-client printer-driver-cups-pdf
 TEST_PACKAGES += sqlite3
 # The window under a real X server and window manager, and the tests that drive it.
 TEST_PACKAGES += xvfb openbox xdotool x11-xserver-utils x11-utils
+# The sheet as a screen reader reads it: AT-SPI in a private D-Bus session.
+TEST_PACKAGES += dbus-daemon at-spi2-core python3-pyatspi
 # iCalendar export checks, packaging checks, the fuzzers, the layout check.
 TEST_PACKAGES += python3-icalendar libical-dev desktop-file-utils lintian librsvg2-bin \
 	bash-completion man-db groff-base appstream clang libclang-rt-14-dev clang-format

@@ -481,6 +481,26 @@ void TScherm::SheetToolTip(QHelpEvent* event)
                        QRect(QPoint(a.Left, a.Top), QPoint(a.Right - 1, a.Bottom - 1)));
 }
 
+std::optional<SheetViewHost::Month> TScherm::ReaderMonth() const
+{
+    // While a print job runs the view names the sheet being printed, not the one shown.
+    if (state_.PrintJobInProgress)
+        return std::nullopt;
+    ViewState view = state_.view;
+    ClampView(view);
+    return Month{view.ViewYear, view.ViewMonth};
+}
+
+QString TScherm::ReaderWords(Date date)
+{
+    return WordsOfDay(date).Text();
+}
+
+Date TScherm::ReaderDay() const
+{
+    return KeyboardDay();
+}
+
 void TScherm::SheetDoubleClick(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();

@@ -145,6 +145,9 @@ public:
     void HandleWheel(QWheelEvent* event) override;
     // The day under the mouse in words: date, shifts with team names, label, entries.
     void SheetToolTip(QHelpEvent* event) override;
+    std::optional<Month> ReaderMonth() const override;
+    QString ReaderWords(Date date) override;
+    Date ReaderDay() const override;
     // A double click on a day opens its day window.
     void SheetDoubleClick(QMouseEvent* event) override;
 

@@ -1,5 +1,7 @@
 #include "sheet_view.h"
 
+#include "sheet_accessible.h"
+
 #include "sheet_qt/qt_canvas.h"
 
 #include <QEvent>
@@ -15,6 +17,7 @@ namespace wd {
 
 SheetView::SheetView(SheetViewHost& host, QWidget* parent) : QWidget(parent), host_(host)
 {
+    InstallSheetAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The keyboard's place in the window: keys go on to the window, and a screen reader finds the
     // month here.
@@ -49,6 +52,10 @@ void SheetView::Render(const Drawing& draw)
     dirty_ = false;
     frameDrawn_ = false; // the new sheet has no frame until the next tick
     ++renderCount_;
+    if (const auto month = host_.ReaderMonth(); month != toldMonth_) {
+        toldMonth_ = month;
+        SheetMonthChanged(this);
+    }
 }
 
 void SheetView::Paint(QPaintEvent* event, const Rect& frame, bool blinkOn)

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's client area: it shows the month sheet from an image kept between paints,
 // so a paint, a tooltip or a tick of the clock never draws the whole sheet again.
+#include "rules/date.h"
 #include "sheet/canvas.h"
 
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHelpEvent;
 class QMouseEvent;
@@ -25,6 +27,16 @@ public:
     virtual void HandleWheel(QWheelEvent* event) = 0;
     virtual void SheetToolTip(QHelpEvent* event) = 0;
     virtual void SheetDoubleClick(QMouseEvent* event) = 0;
+    // For a screen reader: the month the sheet shows (none while it shows none), what the
+    // window says about a day (the words of its tooltip), and the day Enter opens.
+    struct Month {
+        int year;
+        unsigned month;
+        friend bool operator==(const Month&, const Month&) = default;
+    };
+    virtual std::optional<Month> ReaderMonth() const = 0;
+    virtual QString ReaderWords(Date date) = 0;
+    virtual Date ReaderDay() const = 0;
 
 protected:
     ~SheetViewHost() = default;
@@ -51,6 +63,8 @@ public:
     // Paints the frame's area now, grown by the frame's pen.
     void RepaintFrame(const Rect& todayFrame);
 
+    SheetViewHost& host() const { return host_; }
+
     // What the view shows, for tests and benchmarks.
     const QImage& Image() const { return cache_; }
     int RenderCount() const { return renderCount_; }
@@ -72,6 +86,7 @@ private:
     bool frameDrawn_ = false; // the clock has drawn today's frame since the last sheet
     int renderCount_ = 0;
     QRect lastPaintRect_;
+    std::optional<SheetViewHost::Month> toldMonth_; // the month a screen reader was last told of
 };
 
 } // namespace wd

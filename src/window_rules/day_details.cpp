@@ -16,7 +16,15 @@ constexpr int kRows = units::Rows;
 
 } // namespace
 
-std::optional<DayCellHit> DayCellAt(int x, int y, int clientWidth, int clientHeight, int viewYear, unsigned viewMonth)
+namespace {
+
+// The lines that bound the cells of a sheet over the client area: columns + 1 and rows + 1.
+struct CellLines {
+    std::array<std::int32_t, kColumns + 1> xs{};
+    std::array<std::int32_t, kRows + 1> ys{};
+};
+
+std::optional<CellLines> LinesOf(int clientWidth, int clientHeight, int viewYear, unsigned viewMonth)
 {
     if (clientWidth <= 0 || clientHeight <= 0)
         return std::nullopt;
@@ -29,32 +37,52 @@ std::optional<DayCellHit> DayCellAt(int x, int y, int clientWidth, int clientHei
     // fall on the pixels the user sees.
     const SheetAxis ax{clientWidth / units::SheetWidth, 0};
     const SheetAxis ay{clientHeight / units::SheetHeight, 0};
-
-    std::array<std::int32_t, kColumns + 1> xs{};
+    CellLines l;
     for (int c = 0; c < kColumns; ++c)
-        xs[std::size_t(c)] = CellLineLeft(ax, c);
-    xs[kColumns] = ax.At(units::SheetWidth);
-    std::array<std::int32_t, kRows + 1> ys{};
-    ys[0] = 0;
+        l.xs[std::size_t(c)] = CellLineLeft(ax, c);
+    l.xs[kColumns] = ax.At(units::SheetWidth);
+    l.ys[0] = 0;
     for (int r = 1; r < kRows; ++r)
-        ys[std::size_t(r)] = CellLineY(ay, r);
-    ys[kRows] = ay.At(units::FooterTop);
+        l.ys[std::size_t(r)] = CellLineY(ay, r);
+    l.ys[kRows] = ay.At(units::FooterTop);
+    return l;
+}
 
+DayCellHit CellOf(const CellLines& l, int column, int row, int viewYear, unsigned viewMonth)
+{
+    const Date date = GridFirstDate(viewYear, viewMonth) + std::chrono::days{7 * column + row};
+    const Rect area{l.xs[std::size_t(column)], l.ys[std::size_t(row)], l.xs[std::size_t(column) + 1],
+                    l.ys[std::size_t(row) + 1]};
+    return DayCellHit{date, area};
+}
+
+} // namespace
+
+std::optional<DayCellHit> DayCellAt(int x, int y, int clientWidth, int clientHeight, int viewYear, unsigned viewMonth)
+{
+    const auto l = LinesOf(clientWidth, clientHeight, viewYear, viewMonth);
+    if (!l)
+        return std::nullopt;
     int column = -1;
     for (int c = 0; c < kColumns; ++c)
-        if (x >= xs[std::size_t(c)] && x < xs[std::size_t(c) + 1])
+        if (x >= l->xs[std::size_t(c)] && x < l->xs[std::size_t(c) + 1])
             column = c;
     int row = -1;
     for (int r = 0; r < kRows; ++r)
-        if (y >= ys[std::size_t(r)] && y < ys[std::size_t(r) + 1])
+        if (y >= l->ys[std::size_t(r)] && y < l->ys[std::size_t(r) + 1])
             row = r;
     if (column < 0 || row < 0)
         return std::nullopt;
+    return CellOf(*l, column, row, viewYear, viewMonth);
+}
 
-    const Date date = GridFirstDate(viewYear, viewMonth) + std::chrono::days{7 * column + row};
-    const Rect area{xs[std::size_t(column)], ys[std::size_t(row)], xs[std::size_t(column) + 1],
-                    ys[std::size_t(row) + 1]};
-    return DayCellHit{date, area};
+std::optional<DayCellHit> DayCellOf(int column, int row, int clientWidth, int clientHeight, int viewYear,
+                                    unsigned viewMonth)
+{
+    const auto l = LinesOf(clientWidth, clientHeight, viewYear, viewMonth);
+    if (!l || column < 0 || column >= kColumns || row < 0 || row >= kRows)
+        return std::nullopt;
+    return CellOf(*l, column, row, viewYear, viewMonth);
 }
 
 QString DutchLongDate(Date date)

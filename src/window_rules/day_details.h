@@ -29,6 +29,11 @@ struct DayCellHit {
 // a view outside February 0001 .. November 9999 or an empty client area.
 std::optional<DayCellHit> DayCellAt(int x, int y, int clientWidth, int clientHeight, int viewYear, unsigned viewMonth);
 
+// The cell in week column `column` (0..5) and weekday row `row` (0 = Sunday .. 6), with the same
+// bounds as DayCellAt gives; none where DayCellAt names no day.
+std::optional<DayCellHit> DayCellOf(int column, int row, int clientWidth, int clientHeight, int viewYear,
+                                    unsigned viewMonth);
+
 // The full Dutch date: "zaterdag 1 januari 2000".
 QString DutchLongDate(Date date);
 
