@@ -61,6 +61,12 @@ void DiaryPart::Saved()
 
 void DiaryPart::Look()
 {
+    if (!checked_) {
+        // Every page read once, after the window is on screen rather than before it: a damaged
+        // file is then said at once, not at the first save.
+        checked_ = true;
+        store_->Verify();
+    }
     store_->Refresh(); // a diary another program has made since
     const std::uint64_t stamp = store_->ChangeStamp();
     if (stamp == seenStamp_)

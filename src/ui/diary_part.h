@@ -53,6 +53,7 @@ private:
     std::unique_ptr<diary::DiaryStore> store_;
     QTimer* look_ = nullptr;
     std::uint64_t seenStamp_ = 0; // the store's change stamp of the last changed()
+    bool checked_ = false;        // the first look has checked the file's pages
 
     DayMarks marks_;
     Date marksFrom_{}, marksTo_{};

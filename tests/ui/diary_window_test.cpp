@@ -249,6 +249,47 @@ TEST_F(DiaryWindowTest, BadFileOneMessageAndUntouched)
     w->close();
 }
 
+// A diary with a damaged page looks sound to the quick look before the first paint; the first
+// look after it reads every page, says so once, and nothing is written or made beside the file.
+TEST_F(DiaryWindowTest, DamagedPageIsSaidAfterTheFirstPaint)
+{
+    {
+        diary::DiaryStore store(file());
+        std::vector<DiaryEntry> many;
+        for (int i = 0; i < 2000; ++i) {
+            DiaryEntry e;
+            e.date = kToday + std::chrono::days{i % 300};
+            e.kind = DiaryKind::Note;
+            e.text = "notitie " + std::to_string(i);
+            many.push_back(e);
+        }
+        ASSERT_FALSE(store.Import(many).error);
+    }
+    std::string bytes = Bytes(file());
+    for (std::size_t i = 4096 * 3; i < 4096 * 4 && i < bytes.size(); ++i)
+        bytes[i] = char(0xA5);
+    std::ofstream(file(), std::ios::binary | std::ios::trunc) << bytes;
+    SetView(2026, 12);
+    DiaryPart& view = Join(file());
+    Repaint();
+    EXPECT_TRUE(dialogs.shown.empty());
+    view.Look();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].text.contains("beschadigd")) << dialogs.shown[0].text.toStdString();
+    view.Look();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    DayWindow* w = scherm->OpenDayWindow(kToday);
+    EXPECT_FALSE(w->addButton()->isEnabled());
+    w->close();
+    EXPECT_EQ(Bytes(file()), bytes);
+    std::vector<std::string> names;
+    for (const auto& p : fs::directory_iterator(file().parent_path()))
+        names.push_back(p.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"dagboek.sqlite"});
+}
+
 // Another program changes the diary while the window runs (here a second connection, as
 // wendeldag-cli diary import makes one): the file appears, an entry is added, and the sheet and
 // the open day window show it without a step.
