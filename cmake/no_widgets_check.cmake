@@ -1,0 +1,16 @@
+# A library below the windows needs no Qt Widgets: its layer_check program, linked with
+# --as-needed, must not list Qt6Widgets among its own NEEDED entries. PROGRAM, LIBRARY, READELF.
+cmake_minimum_required(VERSION 3.25)
+if(NOT READELF)
+  set(READELF readelf)
+endif()
+execute_process(COMMAND ${READELF} -d ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${READELF} -d ${PROGRAM} failed: ${rc}")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[([^]\n]+)\\]" lines "${dynamic}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "Qt6Widgets")
+    message(FATAL_ERROR "Library ${LIBRARY} needs Qt Widgets, which only the windows may use (cmake/Layers.cmake)")
+  endif()
+endforeach()
