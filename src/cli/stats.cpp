@@ -4,6 +4,7 @@
 #include "cli_args/command_line.h"
 #include "commands.h"
 #include "diary_option.h"
+#include "output/safe_file.h"
 #include "rules/hours_text.h"
 #include "rules/roster.h"
 #include "rules/shift_times.h"
@@ -16,6 +17,8 @@ namespace wd::cli {
 namespace {
 
 using namespace std::chrono;
+
+constexpr std::size_t kChunk = std::size_t(1) << 20;
 
 } // namespace
 
@@ -113,10 +116,22 @@ int Stats(const QStringList& args)
         in.team = (*team)->colour;
     }
 
-    const PeriodFigures figures = ComputeFigures(in);
-    const std::string text
-        = format == QLatin1String("csv") ? TableCsv(figures) : TableText(MakeFiguresTable(figures, TableStyle::Dutch));
-    return WriteOutput(QStringLiteral("-"), text);
+    if (format != QLatin1String("csv"))
+        return WriteOutput(QStringLiteral("-"), TableText(MakeFiguresTable(ComputeFigures(in), TableStyle::Dutch)));
+    // CSV line by line as the months come, so a period of thousands of years never sits in memory.
+    output::OutputFile out = output::OutputFile::Open("-");
+    std::string lines(CsvHeader());
+    const PeriodFigures end = ComputeFigures(in, [&](const MonthFigures& m) {
+        AppendCsvMonth(lines, m);
+        if (lines.size() >= kChunk) {
+            out.Write(lines);
+            lines.clear();
+        }
+    });
+    AppendCsvTotal(lines, end);
+    if (!out.Write(lines) || !out.Commit())
+        return Failed(QString::fromStdString(output::DescribeFailure(out.failure())));
+    return kExitOk;
 }
 
 } // namespace wd::cli

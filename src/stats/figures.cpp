@@ -206,41 +206,58 @@ std::vector<StatsDay> DayList(const StatsInput& input)
 
 PeriodFigures ComputeFigures(const StatsInput& input)
 {
+    std::vector<MonthFigures> months;
+    PeriodFigures out = ComputeFigures(input, [&](const MonthFigures& m) { months.push_back(m); });
+    out.months = std::move(months);
+    return out;
+}
+
+PeriodFigures ComputeFigures(const StatsInput& input, const std::function<void(const MonthFigures&)>& month)
+{
     PeriodFigures out;
     out.from = input.from;
     out.to = input.to;
-    Date monthEnd{}; // the last day of the month being filled
-    Walk(input, [&](const StatsDay& day) {
-        if (out.months.empty() || day.date > monthEnd) {
-            const year_month_day ymd{day.date};
-            const year_month ym{ymd.year(), ymd.month()};
-            out.months.push_back({ym, {}, std::nullopt});
-            monthEnd = sys_days{ym / last};
-        }
-        AddDay(out.months.back().figures, day);
-        AddDay(out.total, day);
-    });
-    if (!input.leaveAllowance || out.months.empty())
-        return out;
     // The leave taken in from's year before the period.
     seconds used{0};
-    const Date newYear = sys_days{year_month_day{input.from}.year() / January / 1};
-    if (input.from > newYear) {
-        StatsInput before = input;
-        before.from = newYear;
-        before.to = input.from - days{1};
-        before.leaveAllowance.reset();
-        used = ComputeFigures(before).total.leaveTime;
+    if (input.leaveAllowance) {
+        const Date newYear = sys_days{year_month_day{input.from}.year() / January / 1};
+        if (input.from > newYear) {
+            StatsInput before = input;
+            before.from = newYear;
+            before.to = input.from - days{1};
+            before.leaveAllowance.reset();
+            used = ComputeFigures(before, [](const MonthFigures&) {}).total.leaveTime;
+        }
     }
-    for (std::size_t i = 0; i < out.months.size(); ++i) {
-        MonthFigures& m = out.months[i];
-        if (i > 0 && m.month.year() != out.months[i - 1].month.year())
-            used = seconds{0};
-        used += m.figures.leaveTime;
-        m.leaveLeft = *input.leaveAllowance - used;
-    }
-    if (out.months.front().month.year() == out.months.back().month.year())
-        out.leaveLeft = out.months.back().leaveLeft;
+    std::optional<MonthFigures> current; // the month being filled
+    std::optional<year> firstYear;
+    Date monthEnd{}; // its last day
+    const auto finish = [&] {
+        if (!current)
+            return;
+        if (input.leaveAllowance) {
+            used += current->figures.leaveTime;
+            current->leaveLeft = *input.leaveAllowance - used;
+            out.leaveLeft = firstYear == current->month.year() ? current->leaveLeft : std::nullopt;
+        }
+        month(*current);
+    };
+    Walk(input, [&](const StatsDay& day) {
+        if (!current || day.date > monthEnd) {
+            finish();
+            const year_month_day ymd{day.date};
+            const year_month ym{ymd.year(), ymd.month()};
+            if (current && current->month.year() != ym.year())
+                used = seconds{0};
+            if (!firstYear)
+                firstYear = ym.year();
+            current = MonthFigures{ym, {}, std::nullopt};
+            monthEnd = sys_days{ym / last};
+        }
+        AddDay(current->figures, day);
+        AddDay(out.total, day);
+    });
+    finish();
     return out;
 }
 

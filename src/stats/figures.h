@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -106,5 +107,8 @@ std::chrono::seconds ShiftLength(const ShiftTimes& times, const ZoneFacts* zone,
 
 std::vector<StatsDay> DayList(const StatsInput& input);
 PeriodFigures ComputeFigures(const StatsInput& input);
+// The same figures month by month as each month is complete, in order, keeping none: for a
+// period of any length in little memory. Returns the total and the leave left, no months.
+PeriodFigures ComputeFigures(const StatsInput& input, const std::function<void(const MonthFigures&)>& month);
 
 } // namespace wd

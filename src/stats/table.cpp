@@ -49,6 +49,17 @@ void Pad(std::string& out, const std::string& cell, std::size_t width, bool righ
     out += right ? fill + cell : cell + fill;
 }
 
+// No cell holds a comma, a quote or a line break, so none needs quotes.
+void AppendCsvRow(std::string& out, const std::vector<std::string>& row)
+{
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        if (c > 0)
+            out += ',';
+        out += row[c];
+    }
+    out += '\n';
+}
+
 } // namespace
 
 const char* ShortMonthName(std::chrono::month m)
@@ -133,21 +144,30 @@ std::string TableText(const FiguresTable& t)
     return out;
 }
 
+std::string_view CsvHeader()
+{
+    return "maand,diensten_o,diensten_m,diensten_n,diensten,uren_o,uren_m,uren_n,uren,"
+           "zaterdag_diensten,zaterdag_uren,zondag_diensten,zondag_uren,feestdag_diensten,feestdag_uren,"
+           "verlof_dagen,verlof_uren,ziek_dagen,ziek_uren,ruil_diensten,ruil_uren,extra_diensten,extra_uren,"
+           "verlofsaldo_uren\n";
+}
+
+void AppendCsvMonth(std::string& out, const MonthFigures& m)
+{
+    AppendCsvRow(out, Cells(MonthCell(m.month, TableStyle::Plain), m.figures, m.leaveLeft, TableStyle::Plain));
+}
+
+void AppendCsvTotal(std::string& out, const PeriodFigures& p)
+{
+    AppendCsvRow(out, Cells("totaal", p.total, p.leaveLeft, TableStyle::Plain));
+}
+
 std::string TableCsv(const PeriodFigures& p)
 {
-    std::string out = "maand,diensten_o,diensten_m,diensten_n,diensten,uren_o,uren_m,uren_n,uren,"
-                      "zaterdag_diensten,zaterdag_uren,zondag_diensten,zondag_uren,feestdag_diensten,feestdag_uren,"
-                      "verlof_dagen,verlof_uren,ziek_dagen,ziek_uren,ruil_diensten,ruil_uren,extra_diensten,extra_uren,"
-                      "verlofsaldo_uren\n";
-    // No cell holds a comma, a quote or a line break, so none needs quotes.
-    for (const auto& row : MakeFiguresTable(p, TableStyle::Plain).rows) {
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            if (c > 0)
-                out += ',';
-            out += row[c];
-        }
-        out += '\n';
-    }
+    std::string out(CsvHeader());
+    for (const MonthFigures& m : p.months)
+        AppendCsvMonth(out, m);
+    AppendCsvTotal(out, p);
     return out;
 }
 

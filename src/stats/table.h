@@ -4,6 +4,7 @@
 #include "figures.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wd {
@@ -38,5 +39,10 @@ std::string TableText(const FiguresTable& table);
 
 // RFC 4180 CSV with a one-line header of plain names ("maand,diensten_o,..."), LF line ends.
 std::string TableCsv(const PeriodFigures& figures);
+// The same CSV in pieces, for writing as the months come: the header line, a month's line and
+// the total's line.
+std::string_view CsvHeader();
+void AppendCsvMonth(std::string& out, const MonthFigures& month);
+void AppendCsvTotal(std::string& out, const PeriodFigures& figures);
 
 } // namespace wd
