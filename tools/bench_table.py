@@ -52,6 +52,12 @@ if os.path.exists(cli):
         best = min(best or 1e9, time.perf_counter() - t)
     rows.append(("cli: days 0001-01-01 9999-12-31 > /dev/null (3,652,059 lines)", fmt(best * 1000, "ms")))
 
+# The calendar's start on a real X server against an empty window.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import startup_bench  # noqa: E402
+
+rows += startup_bench.rows(startup_bench.measure(build))
+
 cpu = "unknown"
 try:
     with open("/proc/cpuinfo") as f:

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The calendar's start on a real X server against an empty window: start -> window mapped and
 start -> first pixels drawn, with openbox, with a window manager that never answers, and with
-none. Each mode on a fresh Xvfb (1920x1080), the two programs taking turns, a fresh runtime and
+none. Two floors: an empty main window, and the same with a one-item menu bar (the fonts any
+window with text loads). Each mode on a fresh Xvfb (1920x1080), the two programs taking turns, a fresh runtime and
 data folder per run; medians.
 
     tools/startup_bench.py BUILD [CALENDAR]     (CALENDAR: another build's bin/wendeldag)
@@ -45,7 +46,7 @@ def one_run(probe, program, mode, env):
                        XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
                        QT_QPA_PLATFORM="xcb")
         os.mkdir(run_env["XDG_RUNTIME_DIR"], 0o700)
-        cmd = [probe] + (["--silent-manager"] if mode == "silent" else []) + [program]
+        cmd = [probe] + (["--silent-manager"] if mode == "silent" else []) + program
         r = subprocess.run(cmd, env=run_env, capture_output=True, text=True, timeout=60)
         if r.returncode != 0:
             raise RuntimeError(f"{' '.join(cmd)}: {r.stderr.strip()}")
@@ -77,9 +78,9 @@ def measure(build, calendar=None):
                 wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 if not wait_for(lambda: has_manager(env)):
                     return "not measured: openbox did not start"
-            times = {"calendar": [], "floor": []}
+            times = {"calendar": [], "floor": [], "menu": []}
             for _ in range(RUNS):
-                for name, program in (("floor", floor), ("calendar", calendar)):
+                for name, program in (("floor", [floor]), ("menu", [floor, "menu"]), ("calendar", [calendar])):
                     times[name].append(one_run(probe, program, mode, env))
             results.append((text, {k: tuple(statistics.median(t[i] for t in v) for i in (0, 1))
                                    for k, v in times.items()}))
@@ -97,13 +98,13 @@ def measure(build, calendar=None):
 def rows(results):
     """Table rows: (what, figure)."""
     if isinstance(results, str):
-        return [("start on X (calendar / empty window)", results)]
+        return [("start on X", results)]
     out = []
     for text, r in results:
         for i, what in ((0, "mapped"), (1, "painted")):
-            c, f = r["calendar"][i], r["floor"][i]
-            out.append((f"start -> window {what}, {text} (calendar / empty window)",
-                        f"{c:.0f} / {f:.0f} ms ({c / f:.2f}x)"))
+            c, f, m = r["calendar"][i], r["floor"][i], r["menu"][i]
+            out.append((f"start -> window {what}, {text} (calendar / empty window / with a menu bar)",
+                        f"{c:.0f} / {f:.0f} / {m:.0f} ms ({c / f:.2f}x / {c / m:.2f}x)"))
     return out
 
 
