@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kWriter = std::string(WD_BIN_DIR) + "/diary_writer";
+// The same saves through the day window's editor, as the user makes them.
+const std::string kWindowWriter = std::string(WD_BIN_DIR) + "/day_window_writer";
 
 struct Child {
     pid_t pid = -1;
@@ -60,15 +62,16 @@ std::string ReadAll(int fd)
     return out;
 }
 
-// "id text" lines the writer printed after each successful save; a cut last line is dropped.
-std::map<std::int64_t, std::string> Acknowledged(const std::string& out)
+// "id text" lines the writer printed after each successful save, by text (texts are unique; a
+// writer that does not know the id prints 0); a cut last line is dropped.
+std::map<std::string, std::int64_t> Acknowledged(const std::string& out)
 {
-    std::map<std::int64_t, std::string> acked;
+    std::map<std::string, std::int64_t> acked;
     std::size_t start = 0;
     for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1) {
         const std::string line = out.substr(start, nl - start);
         const auto sp = line.find(' ');
-        acked[std::stoll(line.substr(0, sp))] = line.substr(sp + 1);
+        acked[line.substr(sp + 1)] = std::stoll(line.substr(0, sp));
     }
     return acked;
 }
@@ -81,17 +84,19 @@ std::set<std::string> Listing(const fs::path& dir)
     return names;
 }
 
-void ExpectAllPresent(const fs::path& file, const std::map<std::int64_t, std::string>& acked)
+void ExpectAllPresent(const fs::path& file, const std::map<std::string, std::int64_t>& acked)
 {
     DiaryStore store(file);
     ASSERT_EQ(store.State(), DiaryState::Writable) << store.Problem();
-    std::map<std::int64_t, std::string> stored;
+    std::map<std::string, std::int64_t> stored;
     for (auto& e : store.Entries(kFirstDate, kLastDate))
-        stored[e.id] = e.text;
-    for (auto& [id, text] : acked) {
-        auto it = stored.find(id);
-        ASSERT_TRUE(it != stored.end()) << "acknowledged entry " << id << " lost";
-        ASSERT_EQ(it->second, text);
+        stored[e.text] = e.id;
+    for (auto& [text, id] : acked) {
+        auto it = stored.find(text);
+        ASSERT_TRUE(it != stored.end()) << "acknowledged entry " << text << " lost";
+        if (id != 0) {
+            ASSERT_EQ(it->second, id);
+        }
     }
 }
 
@@ -114,17 +119,21 @@ void ReadLines(int fd, std::size_t lines, std::string& out)
 // file stays sound and every save that returned success is there. Half the kills come at a
 // random moment from the start (the creation, the opening), half once the writer has
 // acknowledged a random number of saves, so the count of saves does not depend on the
-// machine's speed.
-TEST(DiaryReliability, WriterKilledAtRandomLosesNothingAcknowledged)
+// machine's speed. Both the store's own saves and the day window's.
+class KilledWriter : public ::testing::TestWithParam<std::string> { };
+
+TEST_P(KilledWriter, LosesNothingAcknowledged)
 {
     TempDir t;
     const fs::path file = t.Path() / "data" / "wendeldag" / "dagboek.sqlite";
+    const bool window = GetParam() == kWindowWriter;
+    const int rounds = window ? 60 : 120; // the window's program takes longer to start
     std::mt19937 rng(20261215);
-    std::uniform_int_distribution<int> delayUs(0, 20000);
+    std::uniform_int_distribution<int> delayUs(0, window ? 60000 : 20000);
     std::uniform_int_distribution<int> saves(1, 8);
-    std::map<std::int64_t, std::string> acked;
-    for (int round = 0; round < 120; ++round) {
-        Child c = Start({kWriter, file.string(), std::string("r").append(std::to_string(round))});
+    std::map<std::string, std::int64_t> acked;
+    for (int round = 0; round < rounds; ++round) {
+        Child c = Start({GetParam(), file.string(), std::string("r").append(std::to_string(round))});
         ASSERT_GT(c.pid, 0);
         std::string out;
         if (round % 2)
@@ -135,14 +144,14 @@ TEST(DiaryReliability, WriterKilledAtRandomLosesNothingAcknowledged)
         ::waitpid(c.pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended on its own: " << status;
         out += ReadAll(c.out);
-        for (auto& [id, text] : Acknowledged(out))
-            acked[id] = text;
+        for (auto& [text, id] : Acknowledged(out))
+            acked[text] = id;
         if (fs::exists(file)) {
             ASSERT_EQ(IntegrityCheck(file), "ok") << "round " << round;
         }
     }
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_GE(acked.size(), 60u);
+    EXPECT_GE(acked.size(), std::size_t(rounds / 2));
     ExpectAllPresent(file, acked);
     // No temporary file of an interrupted creation is mistaken for the diary, or left.
     DiaryStore store(file);
@@ -150,6 +159,9 @@ TEST(DiaryReliability, WriterKilledAtRandomLosesNothingAcknowledged)
     for (const auto& name : Listing(file.parent_path()))
         EXPECT_NE(name.rfind(".dagboek", 0), 0u) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(DiaryReliability, KilledWriter, ::testing::Values(kWriter, kWindowWriter),
+                         [](const auto& p) { return p.param == kWriter ? "Store" : "DayWindow"; });
 
 // Several writers at once (each waits for the others' transactions): none loses an entry.
 TEST(DiaryReliability, WritersAtOnceLoseNothing)
@@ -166,14 +178,14 @@ TEST(DiaryReliability, WritersAtOnceLoseNothing)
         if (!store.Add(e))
             ++mine;
     }
-    std::map<std::int64_t, std::string> acked;
+    std::map<std::string, std::int64_t> acked;
     for (auto& c : children) {
         int status = 0;
         const auto out = ReadAll(c.out);
         ::waitpid(c.pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        for (auto& [id, text] : Acknowledged(out))
-            acked[id] = text;
+        for (auto& [text, id] : Acknowledged(out))
+            acked[text] = id;
     }
     EXPECT_EQ(mine, 150u);
     EXPECT_EQ(acked.size(), 600u);

@@ -1,4 +1,5 @@
 // The diary in the main window: no file, no change; marks, tooltip, day window, keyboard.
+#include "diary/diary_csv.h"
 #include "sheet_qt/qt_canvas.h"
 #include "support/run_cli.h"
 #include "ui/day_window.h"
@@ -13,12 +14,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace wd::test {
 namespace {
@@ -288,6 +291,61 @@ TEST_F(DiaryWindowTest, DamagedPageIsSaidAfterTheFirstPaint)
     for (const auto& p : fs::directory_iterator(file().parent_path()))
         names.push_back(p.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"dagboek.sqlite"});
+}
+
+// The day window saving while wendeldag-cli diary import writes the same diary in another
+// process: every save the window took (its editor closed) and every imported entry is there.
+TEST_F(DiaryWindowTest, SavesWhileDiaryImportRunsLoseNothing)
+{
+    Join(file());
+    DayWindow* w = scherm->OpenDayWindow(kToday);
+    const auto save = [&](const std::string& text) {
+        EntryDialog* editor = w->AddEntry();
+        editor->textEdit()->setPlainText(QString::fromStdString(text));
+        editor->accept();
+        const bool taken = editor->result() == QDialog::Accepted;
+        if (!taken)
+            editor->close(); // busy past the wait: the user may try again
+        return taken;
+    };
+    ASSERT_TRUE(save("eerst"));
+    std::vector<DiaryEntry> imported;
+    for (int i = 0; i < 20000; ++i) {
+        DiaryEntry e;
+        e.date = MakeDate(2020, 1, 1) + std::chrono::days{i % 1500};
+        e.kind = DiaryKind::Note;
+        e.text = "import " + std::to_string(i);
+        imported.push_back(e);
+    }
+    const QString csv = dir.filePath("in.csv");
+    {
+        std::ofstream out(csv.toStdString(), std::ios::binary);
+        out << diary::DiaryCsv(imported);
+    }
+    QProcess import;
+    import.start(CliPath(), {"diary", "import", csv, "--diary", QString::fromStdString(file().string())});
+    ASSERT_TRUE(import.waitForStarted());
+    std::vector<std::string> taken;
+    int whileImporting = 0;
+    for (int i = 0; i < 100000 && (import.state() != QProcess::NotRunning || taken.size() < 50); ++i) {
+        whileImporting += import.state() != QProcess::NotRunning;
+        const std::string text = "venster " + std::to_string(i);
+        if (save(text))
+            taken.push_back(text);
+        import.waitForFinished(1);
+    }
+    import.waitForFinished(60000);
+    ASSERT_EQ(import.state(), QProcess::NotRunning);
+    EXPECT_EQ(import.exitCode(), 0) << import.readAllStandardError().constData();
+    EXPECT_GT(whileImporting, 0);
+    diary::DiaryStore check(file());
+    std::set<std::string> stored;
+    for (const auto& e : check.Entries(kFirstDate, kLastDate))
+        stored.insert(e.text);
+    EXPECT_EQ(stored.size(), imported.size() + 1 + taken.size());
+    for (const auto& text : taken)
+        EXPECT_TRUE(stored.count(text)) << text << " was taken by the window and lost";
+    w->close();
 }
 
 // Another program changes the diary while the window runs (here a second connection, as
