@@ -76,7 +76,7 @@ std::optional<MyDiary> ReadMyDiary(const CommandLine& cl, Date from, Date to)
     }
     if (!store.Problem().empty()) // read-only: the figures are still right
         Warn(QString::fromStdString(store.Problem()));
-    return MyDiary{*team, store.Entries(from, to), store.LeaveAllowance()};
+    return MyDiary{*team, store.Entries(from, to), store.LeaveAllowance(), store.Removals(from, to)};
 }
 
 } // namespace wd::cli

@@ -26,6 +26,7 @@ struct MyDiary {
     Team team;
     std::vector<DiaryEntry> entries;
     std::optional<double> leaveAllowance; // hours per year
+    std::vector<DiaryRemoval> removals;   // of the period
 };
 // Reads them; nullopt after one Dutch line saying what is missing and how to choose a team (the
 // caller exits with kExitFailure).

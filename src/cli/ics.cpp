@@ -108,6 +108,9 @@ int Ics(const QStringList& args)
     if (my) {
         cal.name = "Wendeldag mijn diensten";
         cal.events = ical::MyEvents(my->team, my->entries, *from, *to, times);
+        // The file replaces an earlier export: it takes away what that one held and is gone now.
+        for (ical::Event& gone : ical::MyRemovedEvents(my->team, my->entries, my->removals, *from, *to, times))
+            cal.events.push_back(std::move(gone));
     } else {
         const Team& chosen = **team;
         cal.name = "Wendeldag ploeg " + std::string(chosen.name);

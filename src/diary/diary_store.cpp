@@ -73,6 +73,24 @@ CREATE TABLE entry(
 CREATE INDEX entry_day_kind ON entry(day, kind);
 )sql";
 
+// Version 2: what an entry was before it was removed, or before its day or kind changed, so an
+// export can take the event it made away again. Kept by the file itself, whoever writes it.
+constexpr std::string_view kSchemaV2 = R"sql(
+CREATE TABLE gone(
+  id INTEGER NOT NULL,
+  day INTEGER NOT NULL,
+  kind INTEGER NOT NULL,
+  PRIMARY KEY (day, id, kind)
+) WITHOUT ROWID;
+CREATE TRIGGER entry_removed AFTER DELETE ON entry BEGIN
+  INSERT OR IGNORE INTO gone(id, day, kind) VALUES (old.id, old.day, old.kind);
+END;
+CREATE TRIGGER entry_moved AFTER UPDATE OF day, kind ON entry
+WHEN old.day IS NOT new.day OR old.kind IS NOT new.kind BEGIN
+  INSERT OR IGNORE INTO gone(id, day, kind) VALUES (old.id, old.day, old.kind);
+END;
+)sql";
+
 std::string DutchErrno(int err)
 {
     switch (err) {
@@ -301,7 +319,7 @@ bool IsDiaryFile(const fs::path& file, const fs::path& diary)
 
 const std::vector<std::string_view>& DiaryMigrations()
 {
-    static const std::vector<std::string_view> steps{kSchemaV1};
+    static const std::vector<std::string_view> steps{kSchemaV1, kSchemaV2};
     return steps;
 }
 
@@ -921,6 +939,23 @@ std::vector<DiaryEntry> DiaryStore::Entries(Date from, Date to)
     st.Bind(1, DayNumber(from)).Bind(2, DayNumber(to));
     while (st.Step() == SQLITE_ROW)
         out.push_back(ReadEntry(st));
+    return out;
+}
+
+std::vector<DiaryRemoval> DiaryStore::Removals(Date from, Date to)
+{
+    std::vector<DiaryRemoval> out;
+    KeepCurrent();
+    if (!db_.IsOpen())
+        return out;
+    // A diary of version 1 has no such table yet: nothing is known to be gone.
+    Statement st(db_, "SELECT id, day, kind FROM gone WHERE day BETWEEN ?1 AND ?2 ORDER BY day, id, kind");
+    if (!st.Ok())
+        return out;
+    st.Bind(1, DayNumber(from)).Bind(2, DayNumber(to));
+    while (st.Step() == SQLITE_ROW)
+        if (const auto kind = KindOfCode(st.Int(2)))
+            out.push_back({st.Int(0), DateOfDayNumber(st.Int(1)), *kind});
     return out;
 }
 

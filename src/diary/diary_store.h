@@ -28,7 +28,7 @@ std::filesystem::path DefaultDiaryPath();
 bool IsDiaryFile(const std::filesystem::path& file, const std::filesystem::path& diary);
 
 // The schema version this program writes; files of a higher version are only read.
-inline constexpr int kDiarySchemaVersion = 1;
+inline constexpr int kDiarySchemaVersion = 2;
 // "WDAG" in PRAGMA application_id marks the file as ours.
 inline constexpr std::int64_t kDiaryApplicationId = 0x57444147;
 
@@ -61,6 +61,9 @@ public:
 
     // Entries of the dates from..to inclusive, by date and then in the order they were saved.
     std::vector<DiaryEntry> Entries(Date from, Date to);
+    // Entries of the dates from..to as they were before they were removed or changed their date
+    // or kind, by date; an entry that was removed and is there again may be among them.
+    std::vector<DiaryRemoval> Removals(Date from, Date to);
     // The kinds present on each date from..to that has entries, by date: one indexed query.
     std::vector<std::pair<Date, DiaryKindBits>> Marks(Date from, Date to);
     // The user's own team ("Mijn ploeg"), when chosen.

@@ -304,6 +304,8 @@ std::string Write(const Calendar& calendar, sys_seconds stamp)
             TextLine(out, "SUMMARY", e.summary);
             if (!e.description.empty())
                 TextLine(out, "DESCRIPTION", e.description);
+            if (e.cancelled)
+                Line(out, "STATUS", "CANCELLED");
             Line(out, "TRANSP", "TRANSPARENT");
             Line(out, "END", "VEVENT");
             continue;
@@ -320,7 +322,9 @@ std::string Write(const Calendar& calendar, sys_seconds stamp)
         TextLine(out, "SUMMARY", e.summary);
         if (!e.description.empty())
             TextLine(out, "DESCRIPTION", e.description);
-        if (calendar.alarm) {
+        if (e.cancelled)
+            Line(out, "STATUS", "CANCELLED");
+        if (calendar.alarm && !e.cancelled) {
             Line(out, "BEGIN", "VALARM");
             Line(out, "ACTION", "DISPLAY");
             std::string trigger;

@@ -24,6 +24,9 @@ struct Event {
     // A whole day (a diary note): the day of start, written as a DATE without times, zone or
     // reminder, and free time (TRANSP:TRANSPARENT); end is not used.
     bool allDay = false;
+    // An event an earlier export held that is gone now (STATUS:CANCELLED, no reminder): a
+    // calendar that imports the file takes it away.
+    bool cancelled = false;
 };
 
 struct Calendar {

@@ -4,7 +4,9 @@
 #include "rules/hours_text.h"
 #include "stats/figures.h"
 
+#include <algorithm>
 #include <array>
+#include <set>
 
 namespace wd::ical {
 
@@ -22,17 +24,49 @@ constexpr ShiftInfo kShifts[3] = {
     {"N", "Nachtdienst (N)"},
 };
 
-// The first entry of that kind and shift letter among the day's entries, for its text and hours.
-const DiaryEntry* EntryFor(std::span<const DiaryEntry> day, DiaryKind kind, std::size_t shift)
+Event AllDay(Date d, std::string uid, std::string summary, std::string description = {})
 {
-    for (const DiaryEntry& e : day)
-        if (e.kind == kind && e.shift
-            && std::size_t(e.shift == DiaryShift::Morning         ? 0
-                               : e.shift == DiaryShift::Afternoon ? 1
-                                                                  : 2)
-                == shift)
-            return &e;
-    return nullptr;
+    Event e;
+    e.uid = std::move(uid);
+    e.summary = std::move(summary);
+    e.description = std::move(description);
+    e.start = floor<minutes>(local_seconds{local_days{d.time_since_epoch()}});
+    e.end = e.start;
+    e.allDay = true;
+    return e;
+}
+
+// "7,5 uur", then the text, each on a line of its own; the parts an entry has.
+std::string EntryDescription(const DiaryEntry& e, bool withText = true)
+{
+    std::string out;
+    if (e.hours)
+        out = PeopleHours(*e.hours) + " uur";
+    if (withText && !e.text.empty())
+        out += (out.empty() ? "" : "\n") + e.text;
+    return out;
+}
+
+// The UID of the event an entry makes on its own, by its kind, date and number in the diary;
+// empty for a swap on a day of the rota, which moves the rota's own shift instead.
+std::string EntryUid(DiaryKind kind, std::int64_t id, Date d, bool rotaDay)
+{
+    const char* word = nullptr;
+    switch (kind) {
+    case DiaryKind::Leave: word = "verlof"; break;
+    case DiaryKind::Sick: word = "ziek"; break;
+    case DiaryKind::Swap: word = rotaDay ? nullptr : "ruil"; break;
+    case DiaryKind::ExtraShift: word = "extra"; break;
+    case DiaryKind::Note: word = "notitie"; break;
+    }
+    if (!word)
+        return {};
+    return BasicDate(d) + "-" + word + "-" + std::to_string(id) + "-mijn@wendeldag";
+}
+
+std::string RotaUid(Date d, std::size_t shift)
+{
+    return BasicDate(d) + "-" + kShifts[shift].letter + "-mijn@wendeldag";
 }
 
 } // namespace
@@ -62,9 +96,9 @@ std::vector<Event> TeamEvents(const Team& team, Date from, Date to, const ShiftT
 
 // The own shift of a day keeps the UID of the rota's shift, date and letter as in the team
 // export but with "mijn" for the team, also when a swap changed it: importing a later export
-// moves the event instead of adding one. A swap onto a free day takes its own letter; an extra
-// shift ends in "-extra" ("-extra2" for a second one of the same letter). A note is an all-day
-// event whose UID holds the entry's number in the diary, so changing its text updates it. Hours
+// moves the event instead of adding one. Every other event is made by one entry and keeps one
+// UID for the entry's life, made of its date, kind and number in the diary: a swap onto a free
+// day, an extra shift, leave and sickness (whole days, "Verlof" and "Ziek"), a note. Hours
 // given in an entry leave the shift's times as they are: they say how long it counted, not when
 // it began; the description names them.
 std::vector<Event> MyEvents(const Team& team, std::span<const DiaryEntry> entries, Date from, Date to,
@@ -85,38 +119,35 @@ std::vector<Event> MyEvents(const Team& team, std::span<const DiaryEntry> entrie
             ++next;
         const std::span<const DiaryEntry> dayEntries = entries.subspan(first, next - first);
         for (const DiaryEntry& e : dayEntries) {
-            if (e.kind != DiaryKind::Note)
-                continue;
-            Event note;
-            note.uid = BasicDate(day.date) + "-notitie-" + std::to_string(e.id) + "-mijn@wendeldag";
-            const std::size_t lineEnd = e.text.find_first_of("\r\n");
-            note.summary = e.text.empty() ? std::string("Notitie") : e.text.substr(0, lineEnd);
-            if (lineEnd != std::string::npos)
-                note.description = e.text;
-            note.start = floor<minutes>(local_seconds{local_days{day.date.time_since_epoch()}});
-            note.end = note.start;
-            note.allDay = true;
-            events.push_back(std::move(note));
+            const std::string uid = EntryUid(e.kind, e.id, day.date, day.rotaShift.has_value());
+            if (e.kind == DiaryKind::Note) {
+                const std::size_t lineEnd = e.text.find_first_of("\r\n");
+                // The title holds the first line; the description the hours and a longer text.
+                events.push_back(AllDay(day.date, uid,
+                                        e.text.empty() ? std::string("Notitie") : e.text.substr(0, lineEnd),
+                                        EntryDescription(e, lineEnd != std::string::npos)));
+            } else if (e.kind == DiaryKind::Leave || e.kind == DiaryKind::Sick) {
+                events.push_back(AllDay(day.date, uid, std::string(DiaryKindName(e.kind)), EntryDescription(e)));
+            }
         }
-        std::array<int, 3> extras{};
         for (const WorkedShift& w : day.worked) {
             const WallSpan span = ShiftSpan(times, w.shift, local_days{day.date.time_since_epoch()});
             Event e;
-            if (w.source == ShiftSource::Extra) {
-                e.uid = BasicDate(day.date) + "-" + kShifts[w.shift].letter + "-mijn-extra";
-                if (++extras[w.shift] > 1)
-                    e.uid += std::to_string(extras[w.shift]);
-            } else {
-                e.uid = BasicDate(day.date) + "-" + kShifts[day.rotaShift.value_or(w.shift)].letter + "-mijn";
-            }
-            e.uid += "@wendeldag";
+            if (w.source == ShiftSource::Extra)
+                e.uid = EntryUid(DiaryKind::ExtraShift, w.entry, day.date, day.rotaShift.has_value());
+            else if (w.source == ShiftSource::Swap && !day.rotaShift)
+                e.uid = EntryUid(DiaryKind::Swap, w.entry, day.date, false);
+            else
+                e.uid = RotaUid(day.date, day.rotaShift.value_or(w.shift));
             e.summary = kShifts[w.shift].summary;
             if (w.source == ShiftSource::Rota) {
                 e.description = teamText;
             } else {
-                const DiaryKind kind = w.source == ShiftSource::Swap ? DiaryKind::Swap : DiaryKind::ExtraShift;
-                e.description = std::string(DiaryKindName(kind));
-                if (const DiaryEntry* entry = EntryFor(dayEntries, kind, w.shift)) {
+                e.description = std::string(
+                    DiaryKindName(w.source == ShiftSource::Swap ? DiaryKind::Swap : DiaryKind::ExtraShift));
+                const auto entry = std::find_if(dayEntries.begin(), dayEntries.end(),
+                                                [&](const DiaryEntry& x) { return x.id == w.entry; });
+                if (entry != dayEntries.end()) {
                     if (entry->hours)
                         e.description += " (" + PeopleHours(*entry->hours) + " uur)";
                     if (!entry->text.empty())
@@ -129,6 +160,52 @@ std::vector<Event> MyEvents(const Team& team, std::span<const DiaryEntry> entrie
         }
     }
     return events;
+}
+
+std::vector<Event> MyRemovedEvents(const Team& team, std::span<const DiaryEntry> entries,
+                                   std::span<const DiaryRemoval> removals, Date from, Date to, const ShiftTimes& times)
+{
+    std::set<std::string> seen;
+    for (const Event& e : MyEvents(team, entries, from, to, times))
+        seen.insert(e.uid);
+    std::vector<Event> out;
+    const auto cancel = [&](Event e) {
+        if (e.uid.empty() || !seen.insert(e.uid).second)
+            return;
+        e.cancelled = true;
+        out.push_back(std::move(e));
+    };
+    // The rota's own shift on a day it is gone from: leave, sickness or a swap took it.
+    for (Date d = from; d <= to; d += days{1}) {
+        const DayRoster r = RosterForDate(d);
+        const Colour shifts[3] = {r.Morning, r.Afternoon, r.Night};
+        for (std::size_t s = 0; s < 3; ++s) {
+            if (shifts[s] != team.colour)
+                continue;
+            const WallSpan span = ShiftSpan(times, s, local_days{d.time_since_epoch()});
+            Event e;
+            e.uid = RotaUid(d, s);
+            e.summary = kShifts[s].summary;
+            e.start = span.start;
+            e.end = span.end;
+            cancel(std::move(e));
+        }
+        if (d == to)
+            break;
+    }
+    // Events of entries that make none now (a swap another swap or leave replaced, an extra
+    // shift without a letter), and of entries removed or changed.
+    const auto rotaDay = [&](Date d) {
+        const DayRoster r = RosterForDate(d);
+        return r.Morning == team.colour || r.Afternoon == team.colour || r.Night == team.colour;
+    };
+    for (const DiaryEntry& e : entries)
+        if (e.date >= from && e.date <= to)
+            cancel(AllDay(e.date, EntryUid(e.kind, e.id, e.date, rotaDay(e.date)), std::string(DiaryKindName(e.kind))));
+    for (const DiaryRemoval& g : removals)
+        if (g.date >= from && g.date <= to)
+            cancel(AllDay(g.date, EntryUid(g.kind, g.id, g.date, rotaDay(g.date)), std::string(DiaryKindName(g.kind))));
+    return out;
 }
 
 } // namespace wd::ical

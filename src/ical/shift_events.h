@@ -21,4 +21,12 @@ std::vector<Event> TeamEvents(const Team& team, Date from, Date to, const ShiftT
 std::vector<Event> MyEvents(const Team& team, std::span<const DiaryEntry> entries, Date from, Date to,
                             const ShiftTimes& times);
 
+// For a file that replaces an earlier export: the events such an export may have held that
+// MyEvents no longer makes, cancelled under their old UIDs, so that a calendar importing the file
+// takes them away: the rota's own shift where leave, sickness or a swap took it, and the events
+// of entries removed or changed (removals) or of entries that make none now. A synchronised
+// calendar, which knows what it holds, deletes instead and needs none of these.
+std::vector<Event> MyRemovedEvents(const Team& team, std::span<const DiaryEntry> entries,
+                                   std::span<const DiaryRemoval> removals, Date from, Date to, const ShiftTimes& times);
+
 } // namespace wd::ical

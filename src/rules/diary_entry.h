@@ -52,6 +52,15 @@ struct DiaryEntry {
     friend bool operator==(const DiaryEntry&, const DiaryEntry&) = default;
 };
 
+// An entry as it was before it was removed, or before its date or kind changed: what an
+// export needs to take its event away again.
+struct DiaryRemoval {
+    std::int64_t id = 0;
+    Date date{};
+    DiaryKind kind = DiaryKind::Note;
+    friend bool operator==(const DiaryRemoval&, const DiaryRemoval&) = default;
+};
+
 // The diary's settings besides its entries; each may be unset.
 struct DiarySettings {
     std::optional<Colour> team;           // "Mijn ploeg"

@@ -57,7 +57,7 @@ void ApplyEntries(const StatsInput& in, std::span<const DiaryEntry* const> entri
         TakeOwnShift(day.worked);
         if (e->shift) {
             const std::size_t s = ShiftIndex(*e->shift);
-            day.worked.push_back({s, ShiftSource::Swap, lengthOf(*e, s), e->hours.has_value()});
+            day.worked.push_back({s, ShiftSource::Swap, lengthOf(*e, s), e->hours.has_value(), e->id});
         }
     }
     for (const DiaryEntry* e : entries) {
@@ -81,7 +81,7 @@ void ApplyEntries(const StatsInput& in, std::span<const DiaryEntry* const> entri
         if (e->kind != DiaryKind::ExtraShift || !e->shift)
             continue;
         const std::size_t s = ShiftIndex(*e->shift);
-        day.worked.push_back({s, ShiftSource::Extra, lengthOf(*e, s), e->hours.has_value()});
+        day.worked.push_back({s, ShiftSource::Extra, lengthOf(*e, s), e->hours.has_value(), e->id});
     }
 }
 
@@ -111,7 +111,7 @@ template <typename F> void Walk(const StatsInput& in, F&& f)
         day.leaveTime = day.sickTime = seconds{0};
         if (day.rotaShift)
             day.worked.push_back(
-                {*day.rotaShift, ShiftSource::Rota, ShiftLength(in.times, in.zone, *day.rotaShift, d), false});
+                {*day.rotaShift, ShiftSource::Rota, ShiftLength(in.times, in.zone, *day.rotaShift, d), false, 0});
         auto last = next;
         while (last != entries.end() && (*last)->date == d)
             ++last;

@@ -28,6 +28,7 @@ struct WorkedShift {
     ShiftSource source = ShiftSource::Rota;
     std::chrono::seconds length{}; // real length in the zone, or the entry's hours
     bool hoursFromEntry = false;
+    std::int64_t entry = 0; // the id of the swap or extra shift that gave it
     friend bool operator==(const WorkedShift&, const WorkedShift&) = default;
 };
 

@@ -4,8 +4,8 @@
  *
  * Parses the file, runs libical's iTIP restriction check and prints any error libical attached
  * to a component. Then one line per event: UID, start as UTC seconds since 1970, length in
- * seconds, TZID ("-" for floating; the zone must come from the file's own VTIMEZONE) and the
- * alarm's trigger in seconds ("-" without one). The last line is "OK <events>" or "FAIL ...";
+ * seconds, TZID ("-" for floating; the zone must come from the file's own VTIMEZONE), the
+ * alarm's trigger in seconds ("-" without one) and STATUS ("-" without one). The last line is "OK <events>" or "FAIL ...";
  * the exit status is 0 only for OK.
  */
 #include <libical/ical.h>
@@ -107,7 +107,11 @@ int main(int argc, char** argv)
             if (t)
                 snprintf(trigger, sizeof trigger, "%d", icaldurationtype_as_int(icalproperty_get_trigger(t).duration));
         }
-        printf("%s %lld %lld %s %s\n", icalcomponent_get_uid(ev), (long long)s, (long long)(e - s), tzid, trigger);
+        const char* status = "-";
+        if (icalcomponent_get_first_property(ev, ICAL_STATUS_PROPERTY))
+            status = icalproperty_status_to_string(icalcomponent_get_status(ev));
+        printf("%s %lld %lld %s %s %s\n", icalcomponent_get_uid(ev), (long long)s, (long long)(e - s), tzid, trigger,
+               status ? status : "?");
     }
     icalcomponent_free(cal);
     if (errors || !restrictions || bad) {

@@ -12,7 +12,11 @@
       Prints the summary and description of every event as JSON, as the parser reads them.
   ics_check.py dump FILE.ics
       Prints one JSON line per event: UID, summary, description, start (UTC ISO for a
-      date-time, "DATE yyyy-mm-dd" for a whole day), length in seconds and TRANSP.
+      date-time, "DATE yyyy-mm-dd" for a whole day), length in seconds, TRANSP and STATUS.
+  ics_check.py merge FILE.ics...
+      Imports the files in turn into one calendar keyed by UID, as a calendar program does: an
+      event replaces the one with its UID, a cancelled one (STATUS:CANCELLED) takes it away.
+      Fails on a UID twice in one file; prints the calendar's events as dump does.
 
 Both modes first check the raw form: CRLF line ends, at most 75 octets per line, every
 physical line valid UTF-8 on its own. The last line of output is the verdict: "OK ..." or
@@ -108,8 +112,33 @@ def main():
                 shown = start.isoformat() if floating else start.astimezone(dt.timezone.utc).isoformat()
                 length = event_length(e, floating).total_seconds()
             print(json.dumps([str(e["UID"]), str(e.get("SUMMARY")), str(e.get("DESCRIPTION", "")), shown,
-                              int(length), str(e.get("TRANSP", ""))]))
+                              int(length), str(e.get("TRANSP", "")), str(e.get("STATUS", ""))]))
         print("OK %d events" % len(events))
+        return
+
+    if mode == "merge":
+        calendar = {}
+        for path in sys.argv[2:]:
+            with open(path, "rb") as f:
+                data = f.read()
+            check_raw(data)
+            uids = set()
+            for e in icalendar.Calendar.from_ical(data).walk("VEVENT"):
+                uid = str(e["UID"])
+                if uid in uids:
+                    fail("%s: UID %s twice" % (path, uid))
+                uids.add(uid)
+                if str(e.get("STATUS", "")).upper() == "CANCELLED":
+                    calendar.pop(uid, None)
+                else:
+                    calendar[uid] = e
+        for uid in sorted(calendar):
+            e = calendar[uid]
+            start = e.decoded("DTSTART")
+            shown = ("DATE " + start.isoformat()) if type(start) is dt.date else \
+                start.astimezone(dt.timezone.utc).isoformat()
+            print(json.dumps([uid, str(e.get("SUMMARY")), str(e.get("DESCRIPTION", "")), shown]))
+        print("OK %d events" % len(calendar))
         return
 
     args = sys.argv[3:]

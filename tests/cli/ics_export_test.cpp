@@ -12,8 +12,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -30,6 +32,7 @@ struct LibicalEvent {
     long long length = 0; // seconds
     QByteArray tzid;      // "-" for floating
     QByteArray trigger;   // alarm trigger in seconds, "-" without one
+    QByteArray status;    // "CANCELLED", "-" without one
 };
 
 // Reads the file with tests/cli/ical_check.c (libical): parse, restriction check, events.
@@ -44,8 +47,8 @@ std::map<QByteArray, LibicalEvent> Libical(const QString& path, QByteArray* verd
     *verdict = lines.last();
     for (const QByteArray& line : lines) {
         const QByteArrayList f = line.split(' ');
-        if (f.size() == 5 && f[0].endsWith("@wendeldag"))
-            events[f[0]] = {f[1].toLongLong(), f[2].toLongLong(), f[3], f[4]};
+        if (f.size() == 6 && f[0].endsWith("@wendeldag"))
+            events[f[0]] = {f[1].toLongLong(), f[2].toLongLong(), f[3], f[4], f[5]};
     }
     return events;
 }
@@ -338,6 +341,7 @@ struct Dumped {
     QString summary, description, start;
     int length = 0;
     QString transp;
+    QString status;
 };
 
 std::map<QString, Dumped> Dump(const QString& path)
@@ -351,19 +355,21 @@ std::map<QString, Dumped> Dump(const QString& path)
     EXPECT_TRUE(lines.last().startsWith("OK ")) << lines.last().constData() << p.readAllStandardError().constData();
     for (const QByteArray& line : lines) {
         const QJsonArray a = QJsonDocument::fromJson(line).array();
-        if (a.size() == 6)
-            out[a[0].toString()] = {a[1].toString(), a[2].toString(), a[3].toString(), a[4].toInt(), a[5].toString()};
+        if (a.size() == 7)
+            out[a[0].toString()]
+                = {a[1].toString(), a[2].toString(), a[3].toString(), a[4].toInt(), a[5].toString(), a[6].toString()};
     }
     return out;
 }
 
 } // namespace
 
-// Rood in March 2024, read back by both parsers and held against the days CSV: leave removes
-// the morning of the 12th, a swap turns the 13th into an afternoon under the morning's UID (so a
-// re-import moves it), the free spring-switch night of the 30th gets a swapped night and an extra
-// one (7 hours each), and a note becomes a whole day with its text as the summary, commas,
-// semicolons, a backslash and a line break kept.
+// Rood in March 2024, read back by both parsers and held against the days CSV: leave cancels
+// the morning of the 12th and shows as a whole day "Verlof", a swap turns the 13th into an
+// afternoon under the morning's UID (so a re-import moves it), the free spring-switch night of
+// the 30th gets a swapped night and an extra one (7 hours each) under their entries' UIDs, and a
+// note becomes a whole day with its text as the summary, commas, semicolons, a backslash and a
+// line break kept, and its hours in the description.
 TEST_F(IcsExport, MineFollowsTheDiary)
 {
     ASSERT_TRUE(dir.isValid());
@@ -377,6 +383,7 @@ TEST_F(IcsExport, MineFollowsTheDiary)
         Entry(3, 30, K::ExtraShift, S::Night, "inval"),
         Entry(3, 15, K::Note, {}, noteText),
     };
+    entries[4].hours = 1.5;
     const QString diaryPath = Path("dagboek.sqlite");
     {
         wd::diary::DiaryStore store(diaryPath.toStdString());
@@ -404,10 +411,15 @@ TEST_F(IcsExport, MineFollowsTheDiary)
     ASSERT_EQ(want.erase("20240312-O-mijn@wendeldag"), 1u) << "rota of the fixture changed";
     ASSERT_EQ(want.count("20240313-O-mijn@wendeldag"), 1u);
     ASSERT_EQ(want.count("20240330-N-mijn@wendeldag"), 0u);
+    const auto uid = [&](const char* day, const char* word, std::size_t i) {
+        return QStringLiteral("%1-%2-%3-mijn@wendeldag").arg(day, word).arg(entries[i].id);
+    };
+    want[uid("20240312", "verlof", 0)] = "Verlof";
     want["20240313-O-mijn@wendeldag"] = summaries[1]; // the swapped shift keeps its UID: it moves
-    want["20240330-N-mijn@wendeldag"] = summaries[2];
-    want["20240330-N-mijn-extra@wendeldag"] = summaries[2];
-    const QString noteUid = QStringLiteral("20240315-notitie-%1-mijn@wendeldag").arg(entries[4].id);
+    const QString swapUid = uid("20240330", "ruil", 2), extraUid = uid("20240330", "extra", 3);
+    want[swapUid] = summaries[2];
+    want[extraUid] = summaries[2];
+    const QString noteUid = uid("20240315", "notitie", 4);
     want[noteUid] = "tandarts, 09:00; pas\\mee";
 
     const QString out = Path("mijn.ics");
@@ -416,15 +428,23 @@ TEST_F(IcsExport, MineFollowsTheDiary)
     ASSERT_EQ(r.status, 0) << r.err.constData();
     const std::map<QString, Dumped> events = Dump(out);
     std::map<QString, QString> got;
-    for (const auto& [uid, e] : events)
-        got[uid] = e.summary;
+    std::set<QString> cancelled;
+    for (const auto& [id, e] : events) {
+        if (e.status == "CANCELLED")
+            cancelled.insert(id);
+        else
+            got[id] = e.summary;
+    }
     EXPECT_EQ(got, want);
+    // The rota's morning the leave took is cancelled under its old UID.
+    EXPECT_EQ(cancelled, std::set<QString>{"20240312-O-mijn@wendeldag"});
+    EXPECT_EQ(events.at(uid("20240312", "verlof", 0)).start, "DATE 2024-03-12");
     EXPECT_EQ(events.at("20240313-O-mijn@wendeldag").description, "Ruil: met Piet");
     EXPECT_EQ(events.at("20240313-O-mijn@wendeldag").start, "2024-03-13T13:00:00+00:00");
-    EXPECT_EQ(events.at("20240330-N-mijn-extra@wendeldag").description, "Extra dienst: inval");
+    EXPECT_EQ(events.at(extraUid).description, "Extra dienst: inval");
     EXPECT_EQ(events.at("20240302-N-mijn@wendeldag").description, "Ploeg rood");
     const Dumped& note = events.at(noteUid);
-    EXPECT_EQ(note.description, QString::fromStdString(noteText));
+    EXPECT_EQ(note.description, QString::fromStdString("1,5 uur\n" + noteText));
     EXPECT_EQ(note.start, "DATE 2024-03-15");
     EXPECT_EQ(note.length, 86400);
     EXPECT_EQ(note.transp, "TRANSPARENT");
@@ -432,13 +452,18 @@ TEST_F(IcsExport, MineFollowsTheDiary)
     QByteArray verdict;
     const auto lib = Libical(out, &verdict);
     EXPECT_TRUE(verdict.startsWith("OK ")) << verdict.constData();
-    EXPECT_EQ(lib.size(), want.size());
-    for (const char* uid : {"20240330-N-mijn@wendeldag", "20240330-N-mijn-extra@wendeldag"}) {
-        ASSERT_EQ(lib.count(uid), 1u) << uid;
-        EXPECT_EQ(lib.at(uid).length, 7 * 3600) << uid;
-        EXPECT_EQ(lib.at(uid).start, QtUtc(uid, "Europe/Amsterdam", QTime(22, 0)));
-        EXPECT_EQ(lib.at(uid).trigger, "-1800");
+    EXPECT_EQ(lib.size(), want.size() + cancelled.size());
+    for (const QString& id : {swapUid, extraUid}) {
+        const QByteArray u = id.toUtf8();
+        ASSERT_EQ(lib.count(u), 1u) << u.constData();
+        EXPECT_EQ(lib.at(u).length, 7 * 3600) << u.constData();
+        EXPECT_EQ(lib.at(u).start, QtUtc(u, "Europe/Amsterdam", QTime(22, 0)));
+        EXPECT_EQ(lib.at(u).trigger, "-1800");
+        EXPECT_EQ(lib.at(u).status, "-");
     }
+    ASSERT_EQ(lib.count("20240312-O-mijn@wendeldag"), 1u);
+    EXPECT_EQ(lib.at("20240312-O-mijn@wendeldag").status, "CANCELLED");
+    EXPECT_EQ(lib.at("20240312-O-mijn@wendeldag").trigger, "-") << "no reminder for a cancelled shift";
     ASSERT_EQ(lib.count(noteUid.toUtf8()), 1u);
     EXPECT_EQ(lib.at(noteUid.toUtf8()).length, 86400);
     EXPECT_EQ(lib.at(noteUid.toUtf8()).trigger, "-");
@@ -495,4 +520,149 @@ TEST_F(IcsExport, MineReExportAfterASwapUpdatesInsteadOfDoubling)
     EXPECT_EQ(calendar.at(swapped).start, "2024-03-13T21:00:00+00:00");
     EXPECT_EQ(calendar.at(swapped).summary, "Nachtdienst (N)");
     EXPECT_EQ(calendar.at(QStringLiteral("20240301-notitie-%1-mijn@wendeldag").arg(note.id)).summary, "begin, verzet");
+}
+
+namespace {
+
+// The calendar after importing the files in turn, keyed by UID, as python3-icalendar reads them
+// (tests/cli/ics_check.py merge): UID -> "summary @ start".
+std::map<QString, QString> Merged(const QStringList& files)
+{
+    QProcess p;
+    p.start(QStringLiteral(WD_PYTHON3),
+            QStringList{QStringLiteral(WD_SOURCE_DIR "/tests/cli/ics_check.py"), "merge"} + files);
+    std::map<QString, QString> out;
+    if (!p.waitForFinished(120000))
+        return out;
+    const QByteArrayList lines = p.readAllStandardOutput().trimmed().split('\n');
+    EXPECT_TRUE(lines.last().startsWith("OK ")) << lines.last().constData();
+    for (const QByteArray& line : lines) {
+        const QJsonArray a = QJsonDocument::fromJson(line).array();
+        if (a.size() == 4)
+            out[a[0].toString()] = a[1].toString() + " @ " + a[3].toString();
+    }
+    return out;
+}
+
+} // namespace
+
+// The phone follows the diary through re-imports: after each change of a table (leave on a shift
+// day and on a free day, a swap onto a free day changed from N to O, an extra shift changed from
+// O to M, a note edited and removed, leave removed again, a swap removed, an extra shift turned
+// into a note), the calendar that imported every export so far, merged by UID, holds exactly
+// what the latest export holds: nothing doubled, nothing stale. Read by python3-icalendar and by
+// libical alike.
+TEST_F(IcsExport, MineReImportsFollowEveryChangeOfTheDiary)
+{
+    ASSERT_TRUE(dir.isValid());
+    using K = wd::DiaryKind;
+    using S = wd::DiaryShift;
+    const QString diaryPath = Path("dagboek.sqlite");
+    wd::diary::DiaryStore store(diaryPath.toStdString());
+    ASSERT_FALSE(store.SetMyTeam(*wd::TeamOfName("rood")));
+    // Rood in March 2024: mornings 12-14, afternoons 22-24, free on the 5th, 10th and 15th.
+    wd::DiaryEntry note = Entry(3, 15, K::Note, {}, "tandarts");
+    wd::DiaryEntry leaveWorked = Entry(3, 12, K::Leave, {}, "vakantie");
+    wd::DiaryEntry leaveFree = Entry(3, 10, K::Leave, {}, "vrij");
+    wd::DiaryEntry swap = Entry(3, 5, K::Swap, S::Night, "met Piet");
+    wd::DiaryEntry extra = Entry(3, 22, K::ExtraShift, S::Morning);
+    wd::DiaryEntry sick = Entry(3, 23, K::Sick);
+    ASSERT_FALSE(store.Add(note));
+
+    // What a day shows on the phone: its events' summaries, sorted.
+    const auto day = [](const std::map<QString, QString>& cal, const QString& date) {
+        QStringList shown;
+        for (const auto& [uid, what] : cal)
+            if (uid.startsWith(date))
+                shown << what;
+        shown.sort();
+        return shown;
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        std::map<QString, QStringList> days; // date -> what the phone shows
+    };
+    const QString morning12 = "Ochtenddienst (O) @ 2024-03-12T05:00:00+00:00";
+    const Step steps[] = {
+        {"a note only", [] {}, {{"20240312", {morning12}}, {"20240315", {"tandarts @ DATE 2024-03-15"}}}},
+        {"leave on a shift day and a free day, a swap onto a free day, an extra shift, sick on a shift day",
+         [&] {
+             for (wd::DiaryEntry* e : {&leaveWorked, &leaveFree, &swap, &extra, &sick})
+                 ASSERT_FALSE(store.Add(*e));
+         },
+         {{"20240312", {"Verlof @ DATE 2024-03-12"}},
+          {"20240310", {"Verlof @ DATE 2024-03-10"}},
+          {"20240305", {"Nachtdienst (N) @ 2024-03-05T21:00:00+00:00"}},
+          {"20240322",
+           {"Middagdienst (M) @ 2024-03-22T13:00:00+00:00", "Ochtenddienst (O) @ 2024-03-22T05:00:00+00:00"}},
+          {"20240323", {"Ziek @ DATE 2024-03-23"}}}},
+        {"the swap changed from N to O, the extra shift from O to M, the note edited",
+         [&] {
+             swap.shift = S::Morning;
+             extra.shift = S::Afternoon;
+             note.text = "tandarts 10:00";
+             note.hours = 1.5;
+             for (wd::DiaryEntry* e : {&swap, &extra, &note})
+                 ASSERT_FALSE(store.Update(*e));
+         },
+         {{"20240305", {"Ochtenddienst (O) @ 2024-03-05T05:00:00+00:00"}},
+          {"20240322",
+           {"Middagdienst (M) @ 2024-03-22T13:00:00+00:00", "Middagdienst (M) @ 2024-03-22T13:00:00+00:00"}},
+          {"20240315", {"tandarts 10:00 @ DATE 2024-03-15"}}}},
+        {"the note removed, the leave on the shift day removed again",
+         [&] {
+             ASSERT_FALSE(store.Remove(note.id));
+             ASSERT_FALSE(store.Remove(leaveWorked.id));
+         },
+         {{"20240312", {morning12}}, {"20240315", {}}, {"20240310", {"Verlof @ DATE 2024-03-10"}}}},
+        {"the swap removed, the extra shift turned into a note, sick day removed",
+         [&] {
+             ASSERT_FALSE(store.Remove(swap.id));
+             extra.kind = K::Note;
+             extra.shift.reset();
+             extra.text = "toch geen extra";
+             ASSERT_FALSE(store.Update(extra));
+             ASSERT_FALSE(store.Remove(sick.id));
+         },
+         {{"20240305", {}},
+          {"20240322", {"Middagdienst (M) @ 2024-03-22T13:00:00+00:00", "toch geen extra @ DATE 2024-03-22"}},
+          {"20240323", {"Middagdienst (M) @ 2024-03-23T13:00:00+00:00"}}}},
+    };
+    QStringList files;
+    std::map<QByteArray, QByteArray> libical; // UID -> summary-free marker, merged as libical reads
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        const QString file = Path(QStringLiteral("stap%1.ics").arg(files.size()));
+        const CliResult r
+            = RunCli({"ics", "--mine", "--diary", diaryPath, "--from", "2024-03-01", "--to", "2024-03-31", "-o", file});
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        files << file;
+
+        // The latest export on its own: what a fresh calendar would show.
+        std::map<QString, QString> fresh;
+        for (const auto& [uid, e] : Dump(file))
+            if (e.status != "CANCELLED")
+                fresh[uid] = e.summary + " @ " + e.start;
+        const std::map<QString, QString> merged = Merged(files);
+        EXPECT_EQ(merged, fresh);
+        for (const auto& [date, shown] : step.days)
+            EXPECT_EQ(day(merged, date), shown) << date.toStdString();
+
+        QByteArray verdict;
+        for (const auto& [uid, e] : Libical(file, &verdict)) {
+            if (e.status == "CANCELLED")
+                libical.erase(uid);
+            else
+                libical[uid] = e.status;
+        }
+        EXPECT_TRUE(verdict.startsWith("OK ")) << verdict.constData();
+        std::set<QString> libUids, pyUids;
+        for (const auto& [uid, s] : libical)
+            libUids.insert(QString::fromUtf8(uid));
+        for (const auto& [uid, s] : merged)
+            pyUids.insert(uid);
+        EXPECT_EQ(libUids, pyUids);
+    }
 }
