@@ -18,6 +18,8 @@ RUN_PACKAGES += libsqlite3-dev
 RUN_PACKAGES += libxcb1-dev libxcb-xkb-dev
 # Time zones of the iCalendar export.
 RUN_PACKAGES += tzdata
+# The calendar sync's password in the desktop's secret store: QtKeychain over the Secret Service.
+RUN_PACKAGES += qtkeychain-qt6-dev libsecret-1-0
 
 # Unit tests and benchmarks.
 TEST_PACKAGES := libgtest-dev libgmock-dev googletest libbenchmark-dev python3
@@ -34,6 +36,10 @@ TEST_PACKAGES += libxcb-damage0-dev
 # iCalendar export checks, packaging checks, the fuzzers, the layout check.
 TEST_PACKAGES += python3-icalendar libical-dev desktop-file-utils lintian librsvg2-bin \
 	bash-completion man-db groff-base appstream clang libclang-rt-14-dev clang-format
+
+# The calendar sync: a CalDAV server, an independent CalDAV client, certificates, and a private
+# session bus with a keyring.
+TEST_PACKAGES += radicale python3-caldav openssl dbus-daemon gnome-keyring
 
 PACKAGES = $(RUN_PACKAGES) $(TEST_PACKAGES)
 
