@@ -12,5 +12,7 @@ int Ics(const QStringList& args);
 int Stats(const QStringList& args);
 // diary list | export | import; exit status 1 when the diary cannot be read or written.
 int Diary(const QStringList& args);
+// sync [setup | calendars | status | forget]: the CalDAV calendar kept equal to the shifts.
+int Sync(const QStringList& args);
 
 } // namespace wd::cli

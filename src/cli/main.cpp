@@ -21,6 +21,7 @@ const char* const kUsage
       "  ics               de diensten van een ploeg als iCalendar-bestand\n"
       "  stats             diensten en uren van een ploeg per maand, als tabel of CSV\n"
       "  diary             het eigen dagboek (verlof, ziek, ruil, extra dienst, notitie) als CSV\n"
+      "  sync              de diensten in een agenda op een CalDAV-server bijhouden\n"
       "\n"
       "  wendeldag-cli OPDRACHT --help toont de opties van een opdracht.\n"
       "  -o - schrijft de uitvoer naar de standaarduitvoer.\n"
@@ -81,6 +82,8 @@ int main(int argc, char** argv)
         return wd::cli::Stats(args);
     if (command == "diary")
         return wd::cli::Diary(args);
+    if (command == "sync")
+        return wd::cli::Sync(args);
     return wd::cli::BadArguments(
         QStringLiteral("onbekende opdracht %1 (zie wendeldag-cli --help)").arg(wd::cli::Quoted(command)));
 }

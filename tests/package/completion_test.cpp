@@ -51,9 +51,11 @@ TEST(BashCompletion, IsValidBash)
 
 TEST(BashCompletion, CompletesCommandsTeamsLayoutsAndZones)
 {
-    EXPECT_EQ(Complete("wendeldag-cli "), QStringList({"days", "render", "print", "ics", "stats", "diary"}));
+    EXPECT_EQ(Complete("wendeldag-cli "), QStringList({"days", "render", "print", "ics", "stats", "diary", "sync"}));
     EXPECT_EQ(Complete("wendeldag-cli diary "), QStringList({"list", "export", "import", "team", "allowance"}));
     EXPECT_EQ(Complete("wendeldag-cli diary team g"), QStringList({"geel", "groen"}));
+    EXPECT_EQ(Complete("wendeldag-cli sync "), QStringList({"setup", "calendars", "status", "forget"}));
+    EXPECT_EQ(Complete("wendeldag-cli sync setup --team g"), QStringList({"geel", "groen"}));
     EXPECT_EQ(Complete("wendeldag-cli diary list --to 2025-01-01 -"),
               QStringList({"--from", "--to", "--diary", "--help"}));
     EXPECT_EQ(Complete("wendeldag-cli r"), QStringList({"render"}));
@@ -74,8 +76,9 @@ TEST(BashCompletion, CompletesCommandsTeamsLayoutsAndZones)
 TEST(BashCompletion, OffersEveryOptionOfEachCommandAndNoOther)
 {
     const QRegularExpression option(QStringLiteral("(?:^|[\\s,])(--?[a-z][a-z-]*)"));
-    for (const char* command : {"render", "print", "ics", "stats", "diary list", "diary export", "diary import",
-                                "diary team", "diary allowance"}) {
+    for (const char* command :
+         {"render", "print", "ics", "stats", "diary list", "diary export", "diary import", "diary team",
+          "diary allowance", "sync", "sync setup", "sync calendars", "sync status", "sync forget"}) {
         const CliResult help = RunCli(QString::fromLatin1(command).split(' ') + QStringList{"--help"});
         ASSERT_EQ(help.status, 0);
         QStringList named;
