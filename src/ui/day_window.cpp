@@ -3,6 +3,8 @@
 #include "rules/calendar.h"
 #include "rules/hours_text.h"
 #include "rules/roster.h"
+#include "sheet/sheet.h"
+#include "sheet_qt/qt_canvas.h"
 #include "window_rules/day_details.h"
 
 #include <QComboBox>
@@ -10,15 +12,19 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace wd {
 
@@ -34,6 +40,14 @@ QString HoursText(double h)
     return QString::fromStdString(PeopleHours(h));
 }
 
+// A square in the colour of the kind's mark on the sheet.
+QIcon MarkIcon(DiaryKind kind)
+{
+    QPixmap square(10, 10);
+    square.fill(ToQColor(DiaryMarkColour(kind)));
+    return QIcon(square);
+}
+
 const char* const kShiftWords[3] = {"O (ochtend)", "M (middag)", "N (nacht)"};
 
 } // namespace
@@ -41,7 +55,8 @@ const char* const kShiftWords[3] = {"O (ochtend)", "M (middag)", "N (nacht)"};
 EntryDialog::EntryDialog(const DiaryEntry& entry, Save save, QWidget* parent)
     : QDialog(parent), base_(entry), save_(std::move(save))
 {
-    setWindowTitle(entry.id ? QStringLiteral("Notitie wijzigen") : QStringLiteral("Notitie toevoegen"));
+    // "Notitie" is one of the kinds; an entry of any kind is a line of the diary.
+    setWindowTitle(entry.id ? QStringLiteral("Dagboekregel wijzigen") : QStringLiteral("Dagboekregel toevoegen"));
     kind_ = new QComboBox(this);
     for (DiaryKind k : DiaryKinds)
         kind_->addItem(Utf8(DiaryKindName(k)), int(k));
@@ -70,10 +85,17 @@ EntryDialog::EntryDialog(const DiaryEntry& entry, Save save, QWidget* parent)
     form->addRow(QStringLiteral("&Tekst:"), text_);
     form->addRow(QString(), count_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Bewaren"));
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Bewaren"));
+    buttons->button(QDialogButtonBox::Ok)->setToolTip(QStringLiteral("Ctrl+Enter"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuleren"));
     connect(buttons, &QDialogButtonBox::accepted, this, &EntryDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &EntryDialog::reject);
+    // Enter in the text starts a new line; Ctrl+Enter saves from anywhere in the dialog.
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &EntryDialog::accept);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(DutchLongDate(entry.date), this));
     layout->addLayout(form);
@@ -82,6 +104,11 @@ EntryDialog::EntryDialog(const DiaryEntry& entry, Save save, QWidget* parent)
 
     connect(kind_, &QComboBox::currentIndexChanged, this, &EntryDialog::KindChanged);
     connect(text_, &QPlainTextEdit::textChanged, this, &EntryDialog::TextChanged);
+    // A reason shown goes as soon as the input is right again, or says what is wrong now.
+    connect(kind_, &QComboBox::currentIndexChanged, this, &EntryDialog::CheckAgain);
+    connect(shift_, &QComboBox::currentIndexChanged, this, &EntryDialog::CheckAgain);
+    connect(hours_, &QLineEdit::textChanged, this, &EntryDialog::CheckAgain);
+    connect(text_, &QPlainTextEdit::textChanged, this, &EntryDialog::CheckAgain);
     KindChanged();
     TextChanged();
 }
@@ -96,6 +123,29 @@ void EntryDialog::TextChanged()
 {
     const auto n = Utf8CharCount(text_->toPlainText().toStdString()).value_or(0);
     count_->setText(QStringLiteral("%1 van %2 tekens").arg(n).arg(kDiaryMaxTextChars));
+    // Over the limit the count says so in the error's colour, before a save is tried.
+    const bool over = n > kDiaryMaxTextChars;
+    count_->setStyleSheet(over ? QStringLiteral("color: #b00000; font-weight: bold") : QString());
+    count_->setAccessibleDescription(over ? QStringLiteral("te lang") : QString());
+}
+
+std::optional<std::string> EntryDialog::Problem() const
+{
+    std::string why;
+    ParseHours(hours_->text().toStdString(), &why);
+    if (!why.empty())
+        return why;
+    return ValidateDiaryEntry(entry());
+}
+
+void EntryDialog::CheckAgain()
+{
+    if (error_->isHidden())
+        return;
+    if (const auto why = Problem())
+        error_->setText(QString::fromStdString(*why));
+    else
+        error_->hide();
 }
 
 DiaryEntry EntryDialog::entry() const
@@ -115,15 +165,9 @@ DiaryEntry EntryDialog::entry() const
 
 void EntryDialog::accept()
 {
-    std::string why;
-    ParseHours(hours_->text().toStdString(), &why);
     DiaryEntry e = entry();
-    std::optional<std::string> reason;
-    if (!why.empty())
-        reason = why;
-    else if (auto bad = ValidateDiaryEntry(e))
-        reason = bad;
-    else
+    std::optional<std::string> reason = Problem();
+    if (!reason)
         reason = save_(e);
     if (reason) {
         // Nothing typed is lost: the dialog stays open and says why.
@@ -168,7 +212,10 @@ DayWindow::DayWindow(diary::DiaryStore& store, Date date, QWidget* parent) : QDi
     teamLabel->setBuddy(team_);
     teamRow->addWidget(teamLabel);
     teamRow->addWidget(team_);
-    teamRow->addWidget(own_, 1);
+    teamRow->addStretch(1);
+    // The texts wrap, so a busy day makes the window taller, never wider than the screen.
+    for (QLabel* l : {shifts_, label_, own_})
+        l->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add_);
     buttons->addWidget(change_);
@@ -184,6 +231,7 @@ DayWindow::DayWindow(diary::DiaryStore& store, Date date, QWidget* parent) : QDi
     layout->addWidget(shifts_);
     layout->addWidget(label_);
     layout->addLayout(teamRow);
+    layout->addWidget(own_);
     layout->addWidget(list_, 1);
     layout->addWidget(problem_);
     layout->addLayout(buttons);
@@ -235,22 +283,38 @@ void DayWindow::Reload()
                 own = QString::fromLatin1(kShiftWords[i]);
     }
     entries_ = store_.Entries(date_, date_);
-    QStringList notes;
+    // What the entries do to the shift, each once with how often: "ruil naar N (12×)".
+    std::vector<std::pair<QString, int>> notes;
     for (const auto& e : entries_) {
+        QString note;
         if (e.kind == DiaryKind::Swap)
-            notes << (e.shift ? QStringLiteral("ruil naar ") + QLatin1Char(DiaryShiftLetter(*e.shift))
-                              : QStringLiteral("ruil"));
+            note = e.shift ? QStringLiteral("ruil naar ") + QLatin1Char(DiaryShiftLetter(*e.shift))
+                           : QStringLiteral("ruil");
         else if (e.kind == DiaryKind::ExtraShift)
-            notes << (e.shift ? QStringLiteral("extra dienst ") + QLatin1Char(DiaryShiftLetter(*e.shift))
-                              : QStringLiteral("extra dienst"));
+            note = e.shift ? QStringLiteral("extra dienst ") + QLatin1Char(DiaryShiftLetter(*e.shift))
+                           : QStringLiteral("extra dienst");
         else if (e.kind == DiaryKind::Leave)
-            notes << QStringLiteral("verlof");
+            note = QStringLiteral("verlof");
         else if (e.kind == DiaryKind::Sick)
-            notes << QStringLiteral("ziek");
+            note = QStringLiteral("ziek");
+        if (note.isEmpty())
+            continue;
+        const auto seen = std::ranges::find(notes, note, &std::pair<QString, int>::first);
+        if (seen != notes.end())
+            ++seen->second;
+        else
+            notes.emplace_back(note, 1);
     }
-    if (mine || !notes.isEmpty())
-        own_->setText(QStringLiteral("Mijn dienst: ") + (own.isEmpty() ? QStringLiteral("?") : own)
-                      + (notes.isEmpty() ? QString() : QStringLiteral("; ") + notes.join(QStringLiteral(", "))));
+    QStringList said;
+    for (const auto& [note, times] : notes)
+        said << (times > 1 ? QStringLiteral("%1 (%2×)").arg(note).arg(times) : note);
+    const QString noted = said.join(QStringLiteral(", "));
+    if (mine)
+        own_->setText(QStringLiteral("Mijn dienst: ") + own
+                      + (noted.isEmpty() ? QString() : QStringLiteral("; ") + noted));
+    else if (!noted.isEmpty())
+        // Without a team the rota's shift is unknown; what the entries say is not.
+        own_->setText(QStringLiteral("Kies uw ploeg om uw eigen dienst te zien. Deze dag: ") + noted);
     else
         own_->setText(QStringLiteral("Kies uw ploeg om uw eigen dienst te zien."));
 
@@ -260,6 +324,7 @@ void DayWindow::Reload()
     for (const auto& e : entries_) {
         auto* item = new QTreeWidgetItem(list_);
         item->setText(0, Utf8(DiaryKindName(e.kind)));
+        item->setIcon(0, MarkIcon(e.kind)); // the legend of the sheet's marks
         item->setText(1, e.shift ? QString(QLatin1Char(DiaryShiftLetter(*e.shift))) : QString());
         item->setText(2, e.hours ? HoursText(*e.hours) : QString());
         item->setText(3, QString::fromStdString(e.text));
@@ -344,7 +409,7 @@ void DayWindow::DeleteEntry(bool ask)
         return;
     if (ask
         && QMessageBox::question(this, QStringLiteral("Verwijderen"),
-                                 QStringLiteral("Deze notitie verwijderen?\n\n") + DiaryEntryLine(*it),
+                                 QStringLiteral("Deze regel uit het dagboek verwijderen?\n\n") + DiaryEntryLine(*it),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
         return;

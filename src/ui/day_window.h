@@ -29,12 +29,16 @@ public:
     QLineEdit* hoursEdit() const { return hours_; }
     QPlainTextEdit* textEdit() const { return text_; }
     QLabel* errorLabel() const { return error_; }
+    QLabel* countLabel() const { return count_; }
 
     void accept() override;
 
 private:
     void KindChanged();
     void TextChanged();
+    // Why the input cannot be kept as it stands (hours, text); nullopt when it can.
+    std::optional<std::string> Problem() const;
+    void CheckAgain();
 
     DiaryEntry base_;
     Save save_;

@@ -5,6 +5,7 @@
 #include "day_window.h"
 #include "diary_part.h"
 #include "nav.h"
+#include "place_beside.h"
 #include "print/print_job.h"
 #include "print_command.h"
 #include "rules/roster.h"
@@ -360,6 +361,10 @@ DayWindow* TScherm::OpenDayWindow(Date date)
     if (!dayWindow_) {
         dayWindow_ = new DayWindow(diary_->store(), date, this);
         dayWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        // Within the screen, less room for a frame, and beside the calendar where there is room.
+        if (const QScreen* s = screen())
+            dayWindow_->resize(dayWindow_->size().boundedTo(s->availableGeometry().size() - QSize(10, 40)));
+        PlaceBeside(*dayWindow_, *this);
         connect(dayWindow_, &DayWindow::DiaryChanged, diary_, &DiaryPart::Saved);
         connect(dayWindow_, &DayWindow::OverviewRequested, this, [this] {
             ShowYearOverview(int(std::chrono::year_month_day{dayWindow_->date()}.year()), OverviewOf::Mine);

@@ -3,6 +3,7 @@
 #include "afdr.h"
 #include "dialogs.h"
 #include "diary/diary_store.h"
+#include "place_beside.h"
 #include "zone/system_zone.h"
 
 #include <QAccessibleWidget>
@@ -395,36 +396,10 @@ void YearOverview::ShowFromMenu(std::optional<Colour> filterTeam, int year)
         ShowFor(team_, year);
 }
 
-// Beside the calendar, where the window manager would put it over the calendar: right of it where
-// the screen has room, else left of it; where neither side has room for the whole width, on the
-// roomier side as wide as fits there, down to the window's minimum width; else at the screen's
-// edge on that side. At the height of the calendar's top.
 void YearOverview::PlaceBesideParent()
 {
-    const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!main || !main->isVisible())
-        return;
-    const QScreen* s = main->screen();
-    if (!s)
-        return;
-    const QRect room = s->availableGeometry();
-    const QRect calendar = main->frameGeometry();
-    // The frame the window manager puts round a window, as it put it round the calendar.
-    const int frameWidth = calendar.width() - main->width();
-    const int frameHeight = calendar.height() - main->height();
-    const int rightRoom = room.right() - calendar.right();
-    const int leftRoom = calendar.left() - room.left();
-    const bool right = rightRoom >= width() + frameWidth || rightRoom >= leftRoom;
-    const int side = right ? rightRoom : leftRoom;
-    const int minimum = std::max(minimumSizeHint().width(), minimumWidth());
-    if (side < width() + frameWidth && side >= minimum + frameWidth)
-        resize(side - frameWidth, height());
-    const int outer = width() + frameWidth;
-    int x = right ? calendar.right() + 1 : calendar.left() - outer;
-    x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - outer));
-    const int y
-        = std::clamp(calendar.top(), room.top(), std::max(room.top(), room.bottom() + 1 - height() - frameHeight));
-    move(x, y); // the frame's top-left, as a move before the first show means
+    if (const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
+        PlaceBeside(*this, *main);
 }
 
 void YearOverview::SetDiary(diary::DiaryStore* store)

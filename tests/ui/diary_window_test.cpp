@@ -8,6 +8,7 @@
 #include "window_rules/day_details.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -434,6 +436,91 @@ TEST_F(DiaryWindowTest, AMonthWithoutEntriesIsTheSheetRenderDraws)
     SetView(2027, 1);
     Repaint();
     EXPECT_EQ(scherm->WordsOfDay(MakeDate(2027, 1, 10)).entries.size(), 5u);
+}
+
+// The entry dialog as a user meets it: its title names a line of the diary, not one kind; a
+// reason shown goes once the input is right; a text over the limit shows in its count before
+// any save; Ctrl+Enter saves where Enter adds a line; "Bewaren" has its letter.
+TEST_F(DiaryWindowTest, EntryDialogClearsItsReasonAndSavesOnCtrlEnter)
+{
+    Join(file());
+    DayWindow* w = scherm->OpenDayWindow(kToday);
+    EntryDialog* d = w->AddEntry();
+    EXPECT_EQ(d->windowTitle(), "Dagboekregel toevoegen");
+    const auto* save = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    EXPECT_EQ(save->text(), "&Bewaren");
+
+    d->hoursEdit()->setText("25");
+    d->accept();
+    ASSERT_TRUE(d->errorLabel()->isVisible());
+    d->hoursEdit()->setText("2");
+    EXPECT_FALSE(d->errorLabel()->isVisible()) << "the reason stays after the hours were mended";
+
+    const QString normal = d->countLabel()->styleSheet();
+    d->textEdit()->setPlainText(QString(600, QLatin1Char('x')));
+    EXPECT_EQ(d->countLabel()->text(), "600 van 500 tekens");
+    EXPECT_NE(d->countLabel()->styleSheet(), normal);
+    d->accept();
+    ASSERT_TRUE(d->errorLabel()->isVisible());
+    EXPECT_TRUE(d->errorLabel()->text().contains("500")) << d->errorLabel()->text().toStdString();
+    d->textEdit()->setPlainText("tandarts\nom 9 uur");
+    EXPECT_FALSE(d->errorLabel()->isVisible());
+    EXPECT_EQ(d->countLabel()->styleSheet(), normal);
+
+    // Ctrl+Enter is the dialog's own key (the real key under X: x11_window_test).
+    QShortcut* ctrlEnter = nullptr;
+    for (QShortcut* sc : d->findChildren<QShortcut*>())
+        if (sc->key() == QKeySequence(Qt::CTRL | Qt::Key_Return))
+            ctrlEnter = sc;
+    ASSERT_TRUE(ctrlEnter);
+    emit ctrlEnter->activated();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->entryList()->topLevelItemCount(), 1) << "Ctrl+Enter does not save";
+    EXPECT_EQ(w->entryList()->topLevelItem(0)->text(2), "2");
+
+    w->entryList()->setCurrentItem(w->entryList()->topLevelItem(0));
+    EntryDialog* c = w->ChangeEntry();
+    EXPECT_EQ(c->windowTitle(), "Dagboekregel wijzigen");
+    c->reject();
+    w->close();
+}
+
+// A busy day (12 swaps and 6 extra shifts) keeps the window as wide as a quiet one: the own
+// shift's line wraps and says each change once with how often; without a team it says what
+// to do instead of "?".
+TEST_F(DiaryWindowTest, ABusyDayKeepsTheWindowNarrow)
+{
+    DiaryPart& diary = Join(file());
+    const Date day = MakeDate(2026, 12, 24);
+    DayWindow* w = scherm->OpenDayWindow(day);
+    const int quietWidth = w->width();
+    const int quietMinimum = w->minimumSizeHint().width();
+    for (int i = 0; i < 18; ++i) {
+        DiaryEntry e;
+        e.date = day;
+        e.kind = i < 12 ? DiaryKind::Swap : DiaryKind::ExtraShift;
+        e.shift = i < 12 ? DiaryShift::Night : DiaryShift::Morning;
+        e.text = "ruil met collega nummer " + std::to_string(i);
+        ASSERT_FALSE(diary.store().Add(e));
+    }
+    diary.Saved();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->entryList()->topLevelItemCount(), 18);
+    EXPECT_EQ(w->ownShiftLabel()->text(),
+              "Kies uw ploeg om uw eigen dienst te zien. Deze dag: ruil naar N (12×), extra dienst O (6×)");
+    ASSERT_FALSE(diary.store().SetMyTeam(*TeamOfName("groen")));
+    w->Reload();
+    EXPECT_TRUE(w->ownShiftLabel()->text().startsWith("Mijn dienst: ")) << w->ownShiftLabel()->text().toStdString();
+    EXPECT_FALSE(w->ownShiftLabel()->text().contains("?"));
+    EXPECT_TRUE(w->ownShiftLabel()->wordWrap());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->width(), quietWidth);
+    EXPECT_LE(w->minimumSizeHint().width(), quietMinimum);
+    EXPECT_LE(w->minimumSizeHint().width(), 520);
+    // Every entry's kind carries its mark's colour: the sheet's legend.
+    const QImage icon = w->entryList()->topLevelItem(0)->icon(0).pixmap(10, 10).toImage();
+    EXPECT_EQ(icon.pixel(5, 5), ToQColor(DiaryMarkColour(DiaryKind::Swap)).rgb());
+    w->close();
 }
 
 } // namespace wd::test

@@ -3,6 +3,7 @@
 // CPU-bound process; Escape after the menu bar had the keyboard; edge and corner drags; the
 // place it opens at, also when openbox tells the frame only after the first show.
 // Every test is skipped, visibly, where no X server with a window manager can start.
+#include "diary/diary_store.h"
 #include "fake_dialogs.h"
 #include "ui/day_window.h"
 #include "ui/diary_part.h"
@@ -18,20 +19,25 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -275,6 +281,80 @@ TEST_F(RealWindow, YearOverviewOpensBesideAndStepsYearsByKey)
         QTest::qWait(200);
         w->screen()->grabWindow(0).save(shots + "/jaaroverzicht-naast-kalender.png");
     }
+}
+
+// A day with 18 entries (12 swaps, 6 extra shifts) opens within the screen, beside the calendar
+// where the screen has room, every button in sight; Ctrl+Enter, typed for real, saves an entry.
+TEST_F(RealWindow, ABusyDayWindowOpensWithinTheScreenBesideTheCalendar)
+{
+    const QTemporaryDir home;
+    const std::string path = (home.path() + QStringLiteral("/dagboek.sqlite")).toStdString();
+    const Date day = MakeDate(2026, 12, 15);
+    {
+        diary::DiaryStore store(path);
+        ASSERT_FALSE(store.SetMyTeam(*TeamOfName("groen")));
+        for (int i = 0; i < 18; ++i) {
+            DiaryEntry e;
+            e.date = day;
+            e.kind = i < 12 ? DiaryKind::Swap : DiaryKind::ExtraShift;
+            e.shift = i < 12 ? DiaryShift::Night : DiaryShift::Morning;
+            e.text = "ruil met collega " + std::to_string(i);
+            ASSERT_FALSE(store.Add(e));
+        }
+    }
+    scherm->SetDiary(new DiaryPart(path, scherm.get()));
+    const QRect room = scherm->screen()->availableGeometry();
+    scherm->move(room.topLeft()); // room to its right
+    QTest::qWait(300);
+    DayWindow* w = scherm->OpenDayWindow(day);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::qWait(300); // the window manager's own placing
+    ASSERT_EQ(w->entryList()->topLevelItemCount(), 18);
+    EXPECT_TRUE(room.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
+                                                   << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+    EXPECT_FALSE(w->frameGeometry().intersects(scherm->frameGeometry()));
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        EXPECT_TRUE(room.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << b->text().toStdString();
+    if (const QString shots = qEnvironmentVariable("WD_SCREENSHOTS"); !shots.isEmpty())
+        w->screen()->grabWindow(0).save(shots + "/dagvenster-18-regels.png");
+
+    EntryDialog* d = w->AddEntry();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    d->textEdit()->setFocus();
+    Drive(QStringLiteral(
+        "xdotool type 'tandarts' && xdotool key Return && xdotool type 'om 9 uur' && xdotool key ctrl+Return"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->entryList()->topLevelItemCount() == 19; }, 5000));
+    EXPECT_EQ(w->entryList()->topLevelItem(18)->text(3), "tandarts\nom 9 uur");
+    w->close();
+}
+
+// An import by wendeldag-cli while the calendar runs shows in its marks without a step: the
+// file did not exist when the calendar started. Polled for, with a cap far beyond the second
+// it should take; the time it took is printed, not judged.
+TEST_F(RealWindow, AnImportByTheCommandLineShowsInTheOpenCalendar)
+{
+    const QTemporaryDir home;
+    const QString path = home.path() + QStringLiteral("/dagboek.sqlite");
+    scherm->SetDiary(new DiaryPart(path.toStdString(), scherm.get()));
+    state.view.ViewYear = 2026;
+    state.view.ViewMonth = 12;
+    scherm->Refresh();
+    const QImage before = scherm->sheetImage().copy();
+    QFile csv(home.path() + QStringLiteral("/in.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("datum,soort,dienst,uren,tekst\n2026-12-24,Verlof,,,kerst\n2026-12-28,Ruil,N,,\n");
+    csv.close();
+    QProcess cli;
+    cli.start(QStringLiteral(WD_BIN_DIR "/wendeldag-cli"), {"diary", "import", "--diary", path, csv.fileName()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cli.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(scherm->sheetImage() == before); }, 10000));
+    std::printf("the import showed %lld ms after wendeldag-cli ended\n", static_cast<long long>(took.elapsed()));
+    EXPECT_EQ(scherm->WordsOfDay(MakeDate(2026, 12, 24)).entries.size(), 1u);
 }
 
 // The outer size the proportion keeper gives for an outer width or height.
