@@ -7,6 +7,7 @@
 
 Each event is {uid, start, end, summary, description, marker, href, etag}: times as the
 parser reads them (with their zone), the marker the value of X-WENDELDAG-SYNC or null.
+Cancelled events are left out.
 """
 import json
 import sys
@@ -25,6 +26,9 @@ def when(prop):
 def events_of(text):
     out = []
     for comp in icalendar.Calendar.from_ical(text).walk("VEVENT"):
+        # An export carries a removed shift as a cancelled event; on a server it is simply gone.
+        if str(comp.get("STATUS", "")).upper() == "CANCELLED":
+            continue
         end = comp.get("DTEND")
         out.append({
             "uid": str(comp.get("UID")),
