@@ -31,6 +31,8 @@ TEST_PACKAGES += sqlite3
 TEST_PACKAGES += xvfb openbox xdotool x11-xserver-utils x11-utils
 # The sheet as a screen reader reads it: AT-SPI in a private D-Bus session.
 TEST_PACKAGES += dbus-daemon at-spi2-core python3-pyatspi
+# The diary's files killed at the very system call that names a new one.
+TEST_PACKAGES += strace
 # The start-up benchmark: when the window's first pixels reach the X server.
 TEST_PACKAGES += libxcb-damage0-dev
 # iCalendar export checks, packaging checks, the fuzzers, the layout check.

@@ -180,8 +180,12 @@ TEST(DiaryFiles, HealthyDiaryInAReadOnlyFolderIsRead)
     ::chmod(QFile::encodeName(in).constData(), 0644);
     ::chmod(QFile::encodeName(more).constData(), 0644);
     ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kOther, kOther), 0);
+    // A copy the other user can reach, wherever the build folder is (root's home is closed to it).
+    const QString cli = d.filePath("wendeldag-cli");
+    ASSERT_TRUE(QFile::copy(CliPath(), cli));
+    ::chmod(QFile::encodeName(cli).constData(), 0755);
     const QStringList asOther
-        = {"--reuid=" + QString::number(kOther), "--regid=" + QString::number(kOther), "--clear-groups", CliPath()};
+        = {"--reuid=" + QString::number(kOther), "--regid=" + QString::number(kOther), "--clear-groups", cli};
     CliResult r = Exec(setpriv, asOther + QStringList{"diary", "import", in, "--diary", diary});
     ASSERT_EQ(r.status, 0) << r.err.constData();
     ASSERT_EQ(Names(folder), QStringList{"dagboek.sqlite"});
