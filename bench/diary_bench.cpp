@@ -1,7 +1,7 @@
 // The diary: one month's marks from a diary of 100,000 entries, opening a diary and reading a
 // year of it (the window's first marks, stats --mine) at 100,000 and 1,000,000 entries, and the
 // window with a diary against the window without one (a step, and creation to first paint with
-// no file and with a 1,000,000-entry file).
+// no file and with a 1,000,000-entry file), and the look for a change by another program.
 #include "diary/diary_store.h"
 #include "window_fixture.h"
 
@@ -116,6 +116,20 @@ void BM_OpenAndYearEntries(benchmark::State& st)
     st.counters["entries"] = double(entries);
 }
 
+// What the window pays twice a second to see a change by another program: one look with
+// nothing changed. range(0): 0 no diary file yet (a stat), 1 the 100,000-entry diary.
+void BM_LookForChanges(benchmark::State& st)
+{
+    const fs::path none = fs::path(gDir->path().toStdString()) / "nog-niet" / "dagboek.sqlite";
+    wd::DiaryPart part(st.range(0) ? BigDiary() : none);
+    int changes = 0;
+    QObject::connect(&part, &wd::DiaryPart::changed, [&] { ++changes; });
+    for (auto _ : st)
+        part.Look();
+    if (changes != 0)
+        st.SkipWithError("a look without a change said the diary changed");
+}
+
 using wd::bench::Window;
 
 // range(0): 0 without a diary, 1 with the 100,000-entry diary.
@@ -152,6 +166,7 @@ void BM_CreateToFirstPaint(benchmark::State& st)
 } // namespace
 
 BENCHMARK(BM_MonthMarks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LookForChanges)->ArgName("diary")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowStep)->ArgName("diary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->ArgName("entries")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAndYearMarks)->ArgName("entries")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
