@@ -216,6 +216,17 @@ DayWindow::DayWindow(diary::DiaryStore& store, Date date, QWidget* parent) : QDi
     // The texts wrap, so a busy day makes the window taller, never wider than the screen.
     for (QLabel* l : {shifts_, label_, own_})
         l->setWordWrap(true);
+    allowance_ = new QLineEdit(this);
+    allowance_->setPlaceholderText(QStringLiteral("bijv. 216"));
+    allowance_->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000,00")) + 16);
+    allowance_->setToolTip(QStringLiteral("de uren verlof per kalenderjaar; het jaaroverzicht toont wat er over is"));
+    auto* allowanceRow = new QHBoxLayout;
+    auto* allowanceLabel = new QLabel(QStringLiteral("Ver&lof per jaar:"), this);
+    allowanceLabel->setBuddy(allowance_);
+    allowanceRow->addWidget(allowanceLabel);
+    allowanceRow->addWidget(allowance_);
+    allowanceRow->addWidget(new QLabel(QStringLiteral("uur"), this));
+    allowanceRow->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add_);
     buttons->addWidget(change_);
@@ -232,6 +243,7 @@ DayWindow::DayWindow(diary::DiaryStore& store, Date date, QWidget* parent) : QDi
     layout->addWidget(label_);
     layout->addLayout(teamRow);
     layout->addWidget(own_);
+    layout->addLayout(allowanceRow);
     layout->addWidget(list_, 1);
     layout->addWidget(problem_);
     layout->addLayout(buttons);
@@ -241,6 +253,7 @@ DayWindow::DayWindow(diary::DiaryStore& store, Date date, QWidget* parent) : QDi
     for (const Team& t : Teams)
         team_->addItem(Utf8(t.name), QVariant::fromValue(quint32(t.colour)));
     connect(team_, &QComboBox::activated, this, &DayWindow::TeamChosen);
+    connect(allowance_, &QLineEdit::editingFinished, this, &DayWindow::AllowanceEdited);
     connect(add_, &QPushButton::clicked, this, [this] { AddEntry(); });
     connect(change_, &QPushButton::clicked, this, [this] { ChangeEntry(); });
     connect(delete_, &QPushButton::clicked, this, [this] { DeleteEntry(); });
@@ -271,6 +284,10 @@ void DayWindow::Reload()
 {
     const auto mine = store_.MyTeam();
     team_->setCurrentIndex(mine ? team_->findText(Utf8(mine->name)) : 0);
+    if (!allowance_->isModified()) { // what is being typed stays
+        const auto allowance = store_.LeaveAllowance();
+        allowance_->setText(allowance ? QString::fromStdString(PeopleHours(*allowance)) : QString());
+    }
 
     // The user's own shift: the team's shift of the rota, then what the diary says.
     QString own;
@@ -348,6 +365,36 @@ void DayWindow::UpdateButtons()
     change_->setEnabled(writable && list_->currentItem());
     delete_->setEnabled(writable && list_->currentItem());
     team_->setEnabled(writable);
+    allowance_->setEnabled(writable);
+}
+
+void DayWindow::AllowanceEdited()
+{
+    if (!allowance_->isModified())
+        return;
+    const auto now = store_.LeaveAllowance();
+    const QString typed = allowance_->text().trimmed();
+    // Left as shown (rounded for people), the exact hours stay.
+    if (now && typed == QString::fromStdString(PeopleHours(*now))) {
+        allowance_->setModified(false);
+        return;
+    }
+    std::string why;
+    const auto hours = ParseHours(typed.toStdString(), &why, kMaxLeaveAllowanceHours);
+    if (!why.empty()) {
+        // Nothing typed is lost: the text stays for the user to mend.
+        problem_->setText(QStringLiteral("Verlof per jaar: ") + QString::fromStdString(why));
+        problem_->show();
+        return;
+    }
+    if (auto failed = store_.SetLeaveAllowance(hours)) {
+        problem_->setText(QString::fromStdString(*failed));
+        problem_->show();
+        return;
+    }
+    allowance_->setModified(false);
+    Reload();
+    emit DiaryChanged();
 }
 
 void DayWindow::TeamChosen(int index)

@@ -59,6 +59,7 @@ public:
     void ShowDate(Date date);
     QTreeWidget* entryList() const { return list_; }
     QComboBox* teamBox() const { return team_; }
+    QLineEdit* allowanceField() const { return allowance_; }
     QLabel* ownShiftLabel() const { return own_; }
     QPushButton* addButton() const { return add_; }
     QPushButton* changeButton() const { return change_; }
@@ -84,6 +85,7 @@ signals:
 
 private:
     void TeamChosen(int index);
+    void AllowanceEdited();
     void UpdateButtons();
 
     diary::DiaryStore& store_;
@@ -92,6 +94,7 @@ private:
     QLabel* shifts_;
     QLabel* label_;
     QComboBox* team_;
+    QLineEdit* allowance_; // hours of leave per year
     QLabel* own_;
     QTreeWidget* list_;
     QLabel* problem_;

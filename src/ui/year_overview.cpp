@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "diary/diary_store.h"
 #include "place_beside.h"
+#include "rules/hours_text.h"
 #include "zone/system_zone.h"
 
 #include <QAccessibleWidget>
@@ -483,6 +484,8 @@ void YearOverview::Recompute()
     if (mine_ && diary_) {
         entries = diary_->Entries(in.from, in.to);
         in.diary = entries;
+        if (const auto allowance = diary_->LeaveAllowance())
+            in.leaveAllowance = EntrySeconds(*allowance);
     }
     if (diary_)
         diaryStamp_ = diary_->ChangeStamp();

@@ -208,6 +208,40 @@ TEST_F(DiaryWindowTest, FailedSaveKeepsTheEntryInTheDialog)
     w->close();
 }
 
+// "Verlof per jaar" in the day window: saved when typed, refused with a message (the text kept)
+// when it is no number of hours, kept exact when left as shown, taken away when emptied.
+TEST_F(DiaryWindowTest, LeaveAllowanceIsADiarySetting)
+{
+    DiaryPart& part = Join(file());
+    DayWindow* w = scherm->OpenDayWindow(kToday);
+    QLineEdit* field = w->allowanceField();
+    const auto type = [&](const QString& text) {
+        field->setText(text);
+        field->setModified(true);
+        emit field->editingFinished();
+    };
+    type("9000");
+    EXPECT_EQ(part.store().LeaveAllowance(), std::nullopt);
+    EXPECT_EQ(field->text(), "9000");
+    EXPECT_TRUE(w->findChildren<QLabel*>().size() > 0);
+    bool said = false;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        said = said || (l->isVisibleTo(w) && l->text().contains("0 tot 8784"));
+    EXPECT_TRUE(said);
+    // Written with the first entry, like the team.
+    type("187,123456789");
+    DiaryEntry e{0, kToday, DiaryKind::Note, {}, {}, "eerst"};
+    ASSERT_FALSE(part.store().Add(e));
+    EXPECT_EQ(diary::DiaryStore(file()).LeaveAllowance(), 187.123456789);
+    w->Reload();
+    EXPECT_EQ(field->text(), "187,12");
+    type("187,12");
+    EXPECT_EQ(diary::DiaryStore(file()).LeaveAllowance(), 187.123456789) << "left as shown, the exact hours stay";
+    type("");
+    EXPECT_EQ(diary::DiaryStore(file()).LeaveAllowance(), std::nullopt);
+    w->close();
+}
+
 // Enter opens today's day when the month shown holds today, else the 1st of that month; the
 // window's own key handling still sees the key.
 TEST_F(DiaryWindowTest, EnterOpensTheDayWindow)

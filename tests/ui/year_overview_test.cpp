@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
@@ -506,6 +507,23 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
     ASSERT_FALSE(view->store().Add(extra));
     emit day->DiaryChanged();
     EXPECT_EQ(WindowRows(*w), CliRows(mine));
+
+    // A leave allowance typed in the day window: the overview shows what is left, as stats does.
+    day->allowanceField()->setText("200,5");
+    day->allowanceField()->setModified(true);
+    emit day->allowanceField()->editingFinished();
+    EXPECT_EQ(view->store().LeaveAllowance(), 200.5);
+    const std::vector<QStringList> withAllowance = WindowRows(*w);
+    EXPECT_EQ(withAllowance, CliRows(mine));
+    ASSERT_FALSE(withAllowance.empty());
+    EXPECT_EQ(withAllowance.front().size(), 24) << "the balance column is filled";
+    EXPECT_NE(withAllowance.back().last(), "200,5") << "the February leave is taken off";
+    if (const QString shots = qEnvironmentVariable("WD_SCREENSHOTS"); !shots.isEmpty()) {
+        w->resize(1400, 600);
+        QCoreApplication::processEvents();
+        w->grab().save(shots + "/jaaroverzicht-verlofsaldo.png");
+        day->grab().save(shots + "/dagvenster-verlof.png");
+    }
     w->StepYear(1);
     EXPECT_EQ(WindowRows(*w), CliRows({"stats", "--mine", "--diary", path, "--year", "2025"}));
 
