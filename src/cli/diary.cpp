@@ -6,6 +6,7 @@
 #include "diary/diary_csv.h"
 #include "diary/diary_store.h"
 #include "diary_option.h"
+#include "output/safe_file.h"
 #include "rules/hours_text.h"
 
 #include <QFile>
@@ -27,6 +28,30 @@ std::optional<int> NoOperands(const CommandLine& cl)
         return BadArguments(QStringLiteral("diary %1 verwacht geen losse argumenten: %2")
                                 .arg(cl.Command().section(QLatin1Char(' '), 1), Quoted(cl.Operands().first())));
     return std::nullopt;
+}
+
+// The diary's CSV (with the settings, when given) into `path`, the entries written as they are
+// read, so a diary of a million entries never sits in memory. Whole or not at all, as WriteOutput.
+int WriteCsv(const QString& path, diary::DiaryStore& store, Date from, Date to, const DiarySettings* settings)
+{
+    constexpr std::size_t kChunk = std::size_t(1) << 20;
+    output::OutputFile out = output::OutputFile::Open(QFile::encodeName(path).toStdString());
+    if (!out.ok())
+        return Failed(FromUtf8(output::DescribeFailure(out.failure())));
+    std::string chunk(diary::kDiaryCsvHeader);
+    chunk += "\r\n";
+    if (settings)
+        diary::AppendDiaryCsvSettings(chunk, *settings);
+    store.ForEachEntry(from, to, [&](const DiaryEntry& e) {
+        diary::AppendDiaryCsvRecord(chunk, e);
+        if (chunk.size() >= kChunk) {
+            out.Write(chunk);
+            chunk.clear();
+        }
+    });
+    if (!out.Write(chunk) || !out.Commit())
+        return Failed(FromUtf8(output::DescribeFailure(out.failure())));
+    return kExitOk;
 }
 
 int List(const QStringList& args)
@@ -53,7 +78,7 @@ int List(const QStringList& args)
     diary::DiaryStore store(DiaryPath(cl));
     if (!Readable(store))
         return kExitFailure;
-    return WriteOutput(QStringLiteral("-"), diary::DiaryCsv(store.Entries(*from, *to)));
+    return WriteCsv(QStringLiteral("-"), store, *from, *to, nullptr);
 }
 
 int Export(const QStringList& args)
@@ -72,7 +97,8 @@ int Export(const QStringList& args)
     diary::DiaryStore store(DiaryPath(cl));
     if (!Readable(store))
         return kExitFailure;
-    return WriteOutput(*out, diary::DiaryCsv(store.Entries(kFirstDate, kLastDate), store.Settings()));
+    const DiarySettings settings = store.Settings();
+    return WriteCsv(*out, store, kFirstDate, kLastDate, &settings);
 }
 
 int Import(const QStringList& args)

@@ -930,16 +930,21 @@ DiarySettings DiaryStore::Settings()
 std::vector<DiaryEntry> DiaryStore::Entries(Date from, Date to)
 {
     std::vector<DiaryEntry> out;
+    ForEachEntry(from, to, [&](const DiaryEntry& e) { out.push_back(e); });
+    return out;
+}
+
+void DiaryStore::ForEachEntry(Date from, Date to, const std::function<void(const DiaryEntry&)>& entry)
+{
     KeepCurrent();
     if (!db_.IsOpen())
-        return out;
+        return;
     Statement st(db_,
                  "SELECT id, day, kind, shift, hours, text FROM entry WHERE day BETWEEN ?1 AND ?2 "
                  "ORDER BY day, id");
     st.Bind(1, DayNumber(from)).Bind(2, DayNumber(to));
     while (st.Step() == SQLITE_ROW)
-        out.push_back(ReadEntry(st));
-    return out;
+        entry(ReadEntry(st));
 }
 
 std::vector<DiaryRemoval> DiaryStore::Removals(Date from, Date to)

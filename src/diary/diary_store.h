@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -61,6 +62,8 @@ public:
 
     // Entries of the dates from..to inclusive, by date and then in the order they were saved.
     std::vector<DiaryEntry> Entries(Date from, Date to);
+    // The same entries one at a time as they are read, none kept: for a diary of any size.
+    void ForEachEntry(Date from, Date to, const std::function<void(const DiaryEntry&)>& entry);
     // Entries of the dates from..to as they were before they were removed or changed their date
     // or kind, by date; an entry that was removed and is there again may be among them.
     std::vector<DiaryRemoval> Removals(Date from, Date to);
