@@ -122,25 +122,61 @@ int Import(const QStringList& args)
         return Failed(QStringLiteral("kan %1 niet lezen: %2").arg(Quoted(path), in.errorString()));
     // A diary of a lifetime is a few megabytes; far larger is not an export of ours.
     constexpr qint64 kMaxBytes = 256 << 20;
-    const QByteArray bytes = in.read(kMaxBytes + 1);
-    if (bytes.size() > kMaxBytes)
+    const auto tooLarge = [&] {
         return Failed(QStringLiteral("%1 is groter dan 256 MiB; dat is geen dagboekexport").arg(Quoted(path)));
-    const auto parsed = diary::ParseDiaryCsv(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    if (!parsed.error.empty())
-        return Failed(QStringLiteral("%1, %2; er is niets ingelezen").arg(Quoted(path), FromUtf8(parsed.error)));
+    };
+    // Standard input or a pipe cannot be read twice: its text is kept. A file is read twice, piece by
+    // piece: once to check every line before the diary is touched, once into the diary.
+    const bool keep = fromStdin || in.isSequential();
+    QByteArray kept;
+    if (keep) {
+        kept = in.read(kMaxBytes + 1);
+        if (kept.size() > kMaxBytes)
+            return tooLarge();
+    } else if (in.size() > kMaxBytes) {
+        return tooLarge();
+    }
+    const auto readAll = [&](diary::DiaryCsvReader& reader) -> std::optional<QString> {
+        if (keep) {
+            reader.Read(std::string_view(kept.constData(), std::size_t(kept.size())));
+        } else {
+            const auto read
+                = [&](char* buffer, std::size_t size) { return std::ptrdiff_t(in.read(buffer, qint64(size))); };
+            if (!in.seek(0) || !diary::ReadDiaryCsv(read, reader))
+                return in.errorString();
+            return std::nullopt;
+        }
+        reader.Finish();
+        return std::nullopt;
+    };
+    std::size_t entries = 0;
+    diary::DiaryCsvReader check([&](DiaryEntry&&) { ++entries; });
+    if (const auto unread = readAll(check))
+        return Failed(QStringLiteral("kan %1 niet lezen: %2").arg(Quoted(path), *unread));
+    if (!check.error().empty())
+        return Failed(QStringLiteral("%1, %2; er is niets ingelezen").arg(Quoted(path), FromUtf8(check.error())));
+    const DiarySettings settings = check.settings();
 
     diary::DiaryStore store(DiaryPath(cl));
     if (store.State() == diary::DiaryState::ReadOnly || store.State() == diary::DiaryState::Unusable)
         return Failed(FromUtf8(store.Problem()) + QStringLiteral(" Er is niets ingelezen."));
-    const auto result = store.Import(parsed.entries, parsed.settings);
+    const auto source = [&](const std::function<void(const DiaryEntry&)>& entry) -> std::optional<std::string> {
+        diary::DiaryCsvReader reader([&](DiaryEntry&& e) { entry(e); });
+        const auto unread = readAll(reader);
+        if (unread || !reader.error().empty())
+            return QStringLiteral("%1 veranderde tijdens het inlezen.").arg(Quoted(path)).toStdString();
+        return std::nullopt;
+    };
+    // Without entries the diary is left as it is, or not made, unless the file sets a setting.
+    const auto result
+        = entries == 0 ? store.Import(std::vector<DiaryEntry>{}, settings) : store.Import(source, settings);
     if (result.error)
         return Failed(FromUtf8(*result.error) + QStringLiteral(" Er is niets ingelezen."));
     std::printf("%zu notities ingelezen, %zu stonden al in het dagboek.\n", result.added, result.alreadyThere);
-    if (const auto team = parsed.settings.team ? TeamOfColour(*parsed.settings.team) : std::nullopt)
+    if (const auto team = settings.team ? TeamOfColour(*settings.team) : std::nullopt)
         std::printf("Mijn ploeg: %.*s.\n", int(team->name.size()), team->name.data());
-    if (parsed.settings.leaveAllowance)
-        std::printf("Verlofrecht: %s uur per jaar.\n",
-                    PeopleHours(EntrySeconds(*parsed.settings.leaveAllowance)).c_str());
+    if (settings.leaveAllowance)
+        std::printf("Verlofrecht: %s uur per jaar.\n", PeopleHours(EntrySeconds(*settings.leaveAllowance)).c_str());
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
 }
 

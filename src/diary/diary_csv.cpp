@@ -71,20 +71,26 @@ std::string DiaryCsv(const std::vector<DiaryEntry>& entries, const DiarySettings
     return out;
 }
 
-DiaryCsvResult ParseDiaryCsv(std::string_view text)
+DiaryCsvReader::DiaryCsvReader(std::function<void(DiaryEntry&&)> entry) : entry_(std::move(entry)) { }
+
+bool DiaryCsvReader::Fail(int at, const std::string& why)
 {
-    DiaryCsvResult r;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    settings_ = {};
+    error_ = "regel " + std::to_string(at) + ": " + why;
+    return false;
+}
+
+bool DiaryCsvReader::Read(std::string_view text)
+{
+    if (!error_.empty())
+        return false;
+    if (first_ && text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
+    first_ = first_ && text.empty();
     std::size_t pos = 0;
-    int line = 1;
-    auto fail = [&](int at, const std::string& why) {
-        r.entries.clear();
-        r.settings = {};
-        r.error = "regel " + std::to_string(at) + ": " + why;
-        return r;
-    };
-    bool header = true;
+    int& line = line_;
+    bool& header = header_;
+    const auto fail = [&](int at, const std::string& why) { return Fail(at, why); };
     while (pos < text.size()) {
         const int recordLine = line;
         std::vector<std::string> fields(1);
@@ -160,7 +166,7 @@ DiaryCsvResult ParseDiaryCsv(std::string_view text)
                 return fail(recordLine,
                             "zonder datum kan alleen \"" + std::string(kTeamSettingName) + "\" of \""
                                 + std::string(kAllowanceSettingName) + "\" staan");
-            if ((team && r.settings.team) || (allowance && r.settings.leaveAllowance))
+            if ((team && settings_.team) || (allowance && settings_.leaveAllowance))
                 return fail(recordLine, "\"" + fields[1] + "\" staat er twee keer in");
             if (!fields[2].empty())
                 return fail(recordLine, "\"" + fields[1] + "\" heeft geen dienst");
@@ -168,7 +174,7 @@ DiaryCsvResult ParseDiaryCsv(std::string_view text)
                 const auto t = TeamOfName(fields[4]);
                 if (!t || !fields[3].empty())
                     return fail(recordLine, "onbekende ploeg '" + fields[4] + "' (rood, wit, geel, groen of blauw)");
-                r.settings.team = t->colour;
+                settings_.team = t->colour;
             } else {
                 std::string why;
                 const auto hours = ParseHours(fields[3], &why, kMaxLeaveAllowanceHours);
@@ -176,7 +182,7 @@ DiaryCsvResult ParseDiaryCsv(std::string_view text)
                     return fail(recordLine,
                                 "ongeldig verlofrecht '" + fields[3] + "' (uren per jaar, van 0 tot "
                                     + FileHours(kMaxLeaveAllowanceHours) + ", met een punt)");
-                r.settings.leaveAllowance = hours;
+                settings_.leaveAllowance = hours;
             }
             continue;
         }
@@ -202,10 +208,66 @@ DiaryCsvResult ParseDiaryCsv(std::string_view text)
         e.text = std::move(fields[4]);
         if (auto bad = ValidateDiaryEntry(e))
             return fail(recordLine, *bad);
-        r.entries.push_back(std::move(e));
+        entry_(std::move(e));
     }
-    if (header)
-        return fail(1, "het bestand is leeg; de eerste regel moet \"" + std::string(kDiaryCsvHeader) + "\" zijn");
+    return true;
+}
+
+bool DiaryCsvReader::Finish()
+{
+    if (!error_.empty())
+        return false;
+    if (header_)
+        return Fail(1, "het bestand is leeg; de eerste regel moet \"" + std::string(kDiaryCsvHeader) + "\" zijn");
+    return true;
+}
+
+std::size_t EndOfLastRecord(std::string_view text)
+{
+    // A doubled quote inside a quoted field flips twice: only line feeds outside quotes end records.
+    bool quoted = false;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == '\n' && !quoted)
+            end = i + 1;
+    }
+    return end;
+}
+
+bool ReadDiaryCsv(const std::function<std::ptrdiff_t(char* buffer, std::size_t size)>& read, DiaryCsvReader& reader)
+{
+    std::string pending;
+    std::vector<char> chunk(std::size_t(1) << 16);
+    for (;;) {
+        const std::ptrdiff_t n = read(chunk.data(), chunk.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        pending.append(chunk.data(), std::size_t(n));
+        if (const std::size_t end = EndOfLastRecord(pending)) {
+            if (!reader.Read(std::string_view(pending).substr(0, end)))
+                return true;
+            pending.erase(0, end);
+        }
+    }
+    reader.Read(pending);
+    reader.Finish();
+    return true;
+}
+
+DiaryCsvResult ParseDiaryCsv(std::string_view text)
+{
+    DiaryCsvResult r;
+    DiaryCsvReader reader([&](DiaryEntry&& e) { r.entries.push_back(std::move(e)); });
+    if (!reader.Read(text) || !reader.Finish()) {
+        r.entries.clear();
+        r.error = reader.error();
+        return r;
+    }
+    r.settings = reader.settings();
     return r;
 }
 

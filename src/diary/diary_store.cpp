@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+// The page cache of an import, as SQLite counts it (negative: KiB): 16 MiB.
+constexpr int kImportCacheKiB = -16 * 1024;
 
 // Keys of the setting table.
 const std::string kTeamKey = "mijn_ploeg";
@@ -995,6 +997,18 @@ DiaryStore::ImportResult DiaryStore::Import(const std::vector<DiaryEntry>& entri
         }
     if (entries.empty() && !settings.team && !settings.leaveAllowance)
         return r;
+    return Import(
+        [&](const std::function<void(const DiaryEntry&)>& entry) -> std::optional<std::string> {
+            for (const DiaryEntry& e : entries)
+                entry(e);
+            return std::nullopt;
+        },
+        settings);
+}
+
+DiaryStore::ImportResult DiaryStore::Import(const EntrySource& entries, const DiarySettings& settings)
+{
+    ImportResult r;
     if (settings.leaveAllowance
         && !(*settings.leaveAllowance >= 0.0 && *settings.leaveAllowance <= kMaxLeaveAllowanceHours)) {
         r.error = "Het verlofrecht moet tussen 0 en " + FileHours(kMaxLeaveAllowanceHours) + " uur liggen.";
@@ -1024,54 +1038,98 @@ DiaryStore::ImportResult DiaryStore::Import(const std::vector<DiaryEntry>& entri
         r.error = no;
         return r;
     }
+    // A cache that holds the index of a large diary while it grows; the connection's own after.
+    const std::int64_t cache = db_.QueryInt("PRAGMA main.cache_size").value_or(-2000);
+    db_.Exec("PRAGMA main.cache_size = " + std::to_string(kImportCacheKiB)
+             + "; PRAGMA temp.cache_size = " + std::to_string(kImportCacheKiB));
+    struct KeepCache {
+        Database& db;
+        std::int64_t size;
+        ~KeepCache() { db.Exec("PRAGMA main.cache_size = " + std::to_string(size)); }
+    } keepCache{db_, cache};
     if (auto no = Begin()) {
         r.error = no;
         return r;
     }
-    using Key = std::tuple<std::int64_t, std::int64_t, int, std::optional<double>, std::string>;
-    struct Count {
-        std::int64_t stored = 0;
-        std::int64_t seen = 0;
+    const auto failed = [&](int rc) {
+        r.error = WriteFailure(rc);
+        return r;
     };
-    std::map<Key, Count> counts;
-    Statement count(db_,
-                    "SELECT count(*) FROM entry WHERE day = ?1 AND kind = ?2 AND shift IS ?3 "
-                    "AND hours IS ?4 AND text = ?5");
-    Statement insert(db_, "INSERT INTO entry(day, kind, shift, hours, text) VALUES(?1, ?2, ?3, ?4, ?5)");
-    for (const auto& e : entries) {
-        const Key key{DayNumber(e.date), KindCode(e.kind), e.shift ? int(DiaryShiftLetter(*e.shift)) : 0, e.hours,
-                      e.text};
-        auto [it, fresh] = counts.try_emplace(key);
-        if (fresh) {
-            count.Reset();
-            BindEntry(count, e);
-            if (const int rc = count.Step(); rc != SQLITE_ROW) {
-                r.error = WriteFailure(rc);
-                return r;
+    // Into a diary without entries every row goes straight in. Else the rows are staged first,
+    // one statement each, and added in one statement after: equal entries are counted against
+    // the diary as it was, without a lookup per row, and what the import holds lies in SQLite's
+    // files, not in this program's memory.
+    int emptyRc = SQLITE_ROW;
+    const auto empty = db_.QueryInt("SELECT NOT EXISTS(SELECT 1 FROM main.entry)", &emptyRc);
+    if (!empty)
+        return failed(emptyRc);
+    const bool straight = *empty != 0;
+    if (const int rc = straight
+            ? SQLITE_OK
+            : db_.Exec("DROP TABLE IF EXISTS temp.import_row; DROP TABLE IF EXISTS temp.import_new; "
+                       "CREATE TEMP TABLE import_row(seq INTEGER PRIMARY KEY, day INTEGER, kind INTEGER, "
+                       "shift TEXT, hours REAL, text TEXT)");
+        rc != SQLITE_OK)
+        return failed(rc);
+    std::size_t count = 0;
+    std::optional<std::string> bad;
+    int stageRc = SQLITE_DONE;
+    {
+        Statement stage(
+            db_,
+            straight
+                ? "INSERT OR ROLLBACK INTO main.entry(day, kind, shift, hours, text) VALUES(?1, ?2, ?3, ?4, ?5)"
+                : "INSERT OR ROLLBACK INTO temp.import_row(day, kind, shift, hours, text) VALUES(?1, ?2, ?3, ?4, ?5)");
+        const std::optional<std::string> unread = entries([&](const DiaryEntry& e) {
+            if (bad || stageRc != SQLITE_DONE)
+                return;
+            ++count;
+            if (auto why = ValidateDiaryEntry(e)) {
+                bad = "Notitie " + std::to_string(count) + ": " + *why;
+                return;
             }
-            it->second.stored = count.Int(0);
-        }
-        if (++it->second.seen <= it->second.stored) {
-            ++r.alreadyThere;
-            continue;
-        }
-        insert.Reset();
-        BindEntry(insert, e);
-        if (const int rc = insert.Step(); rc != SQLITE_DONE) {
-            r.error = WriteFailure(rc);
-            r.added = 0;
-            return r;
-        }
-        ++r.added;
+            stage.Reset();
+            BindEntry(stage, e);
+            stageRc = stage.Step();
+        });
+        if (!bad)
+            bad = unread;
+    }
+    if (stageRc != SQLITE_DONE)
+        return failed(stageRc);
+    if (bad) {
+        db_.Exec("ROLLBACK");
+        r.error = bad;
+        return r;
+    }
+    // Of n equal rows, those beyond the number the diary holds already; in the order of the file.
+    if (const int rc = straight ? SQLITE_OK : db_.Exec(R"sql(
+CREATE TEMP TABLE import_new AS
+SELECT seq, day, kind, shift, hours, text FROM (
+  SELECT i.*, row_number() OVER (PARTITION BY day, kind, shift, hours, text ORDER BY seq) AS nth
+  FROM temp.import_row AS i) AS i
+WHERE nth > (SELECT count(*) FROM main.entry AS e WHERE e.day = i.day AND e.kind = i.kind
+             AND e.shift IS i.shift AND e.hours IS i.hours AND e.text = i.text);
+INSERT OR ROLLBACK INTO main.entry(day, kind, shift, hours, text)
+SELECT day, kind, shift, hours, text FROM temp.import_new ORDER BY seq;
+)sql");
+        rc != SQLITE_OK)
+        return failed(rc);
+    r.added = straight ? count : std::size_t(sqlite3_changes(db_.Handle()));
+    r.alreadyThere = count - r.added;
+    if (const int rc = straight ? SQLITE_OK : db_.Exec("DROP TABLE temp.import_row; DROP TABLE temp.import_new");
+        rc != SQLITE_OK) {
+        r.added = r.alreadyThere = 0;
+        return failed(rc);
     }
     if (auto no = WritePending()) {
         r.error = no;
-        r.added = 0;
+        r.added = r.alreadyThere = 0;
         return r;
     }
     if (auto no = Commit()) {
         r.error = no;
-        r.added = 0;
+        r.added = r.alreadyThere = 0;
         return r;
     }
     pending_.clear();

@@ -95,6 +95,11 @@ public:
     // of n equal entries in the list, only those beyond the number already stored are added.
     // The settings that are set replace the diary's, in the same transaction.
     ImportResult Import(const std::vector<DiaryEntry>& entries, const DiarySettings& settings = {});
+    // The same for entries of any number: `entries` hands each to its argument in turn and
+    // returns why it could not read them all (nothing is then added). Entries are checked as
+    // they come; the first bad one ends the import with nothing added.
+    using EntrySource = std::function<std::optional<std::string>(const std::function<void(const DiaryEntry&)>& entry)>;
+    ImportResult Import(const EntrySource& entries, const DiarySettings& settings = {});
 
     // Changes whenever this or another connection commits a change; for caches of marks.
     std::uint64_t ChangeStamp();

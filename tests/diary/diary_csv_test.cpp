@@ -148,3 +148,44 @@ TEST(DiaryCsv, NamesTheFirstBadLine)
         EXPECT_EQ(r.settings, DiarySettings{});
     }
 }
+
+// Read through ReadDiaryCsv in chunks of any size, cut where records end, a file gives the
+// entries, settings and first fault it gives read whole: texts with quotes, CR and LF inside,
+// a fault halfway, an unclosed quote at the end, a byte order mark, no line end at the end.
+TEST(DiaryCsvReader, ChunksOfAnySizeReadAsTheWholeFile)
+{
+    DiarySettings settings;
+    settings.team = Teams[2].colour;
+    settings.leaveAllowance = 200.0;
+    std::vector<std::string> files;
+    for (unsigned seed : {1u, 2u, 3u}) {
+        const std::string whole = DiaryCsv(RandomEntries(seed, 150), settings);
+        files.push_back(whole);
+        std::string faulty = whole;
+        faulty.insert(faulty.find("\r\n", faulty.size() / 2) + 2, "2024-02-30,Verlof,,,\r\n");
+        files.push_back(faulty);
+        files.push_back(whole + "2024-03-01,Notitie,,,\"niet gesloten\r\n");
+        files.push_back("\xEF\xBB\xBF" + whole.substr(0, whole.size() - 2));
+    }
+    for (const std::string& file : files) {
+        const DiaryCsvResult expected = ParseDiaryCsv(file);
+        for (std::size_t chunk : {std::size_t(1), std::size_t(2), std::size_t(7), std::size_t(64), std::size_t(5000)}) {
+            std::vector<DiaryEntry> got;
+            DiaryCsvReader reader([&](DiaryEntry&& e) { got.push_back(std::move(e)); });
+            std::size_t at = 0;
+            ASSERT_TRUE(ReadDiaryCsv(
+                [&](char* buffer, std::size_t size) {
+                    const std::size_t n = std::min({size, chunk, file.size() - at});
+                    std::copy_n(file.data() + at, n, buffer);
+                    at += n;
+                    return std::ptrdiff_t(n);
+                },
+                reader));
+            EXPECT_EQ(reader.error(), expected.error) << "chunk " << chunk;
+            if (expected.error.empty()) {
+                EXPECT_EQ(got, expected.entries) << "chunk " << chunk;
+                EXPECT_EQ(reader.settings(), expected.settings) << "chunk " << chunk;
+            }
+        }
+    }
+}

@@ -192,6 +192,42 @@ TEST(DiaryStore, ImportIsAllOrNothingAndAddsNothingTwice)
     EXPECT_EQ(store.Entries(d, d).size(), 5u);
 }
 
+// Entries handed over one by one: into an empty diary every one goes in, equal ones too; a
+// bad entry or a source that cannot read to its end leaves the diary as it was.
+TEST(DiaryStore, ImportFromASourceIsAllOrNothing)
+{
+    TempDir t;
+    DiaryStore store(t.Path() / "dagboek.sqlite");
+    const Date d = MakeDate(2026, 4, 1);
+    std::vector<DiaryEntry> list = {Entry(d, DiaryKind::Note, "twee keer"), Entry(d, DiaryKind::Note, "twee keer"),
+                                    Entry(d + std::chrono::days{1}, DiaryKind::Leave, "", {}, 8.0)};
+    const auto from = [](const std::vector<DiaryEntry>& entries, std::optional<std::string> end = std::nullopt) {
+        return [&entries, end](const std::function<void(const DiaryEntry&)>& entry) {
+            for (const DiaryEntry& e : entries)
+                entry(e);
+            return end;
+        };
+    };
+    auto r = store.Import(from(list));
+    ASSERT_EQ(r.error, std::nullopt);
+    EXPECT_EQ(r.added, 3u);
+    EXPECT_EQ(store.Entries(d, d + std::chrono::days{1}).size(), list.size());
+    r = store.Import(from(list));
+    EXPECT_EQ(r.added, 0u);
+    EXPECT_EQ(r.alreadyThere, 3u);
+
+    auto broken = list;
+    broken.insert(broken.begin() + 1, Entry(d, DiaryKind::Sick, "nieuw"));
+    broken.insert(broken.begin() + 2, Entry(d, DiaryKind::Note, std::string(501, 'x')));
+    r = store.Import(from(broken));
+    ASSERT_TRUE(r.error);
+    EXPECT_NE(r.error->find("Notitie 3"), std::string::npos) << *r.error;
+    r = store.Import(from({Entry(d, DiaryKind::Sick, "nieuw")}, "het bestand veranderde"));
+    EXPECT_EQ(r.error, "het bestand veranderde");
+    EXPECT_EQ(r.added, 0u);
+    EXPECT_EQ(store.Entries(d, d + std::chrono::days{1}).size(), list.size());
+}
+
 // The steps of a migration and the new version number commit together or not at all.
 TEST(DiaryStore, MigrationRunsInOneTransaction)
 {
