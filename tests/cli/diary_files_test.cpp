@@ -269,7 +269,7 @@ TEST(DiaryFiles, CreationKilledAtItsRenameLeavesNothingForGood)
         = Exec(strace,
                {"-f", "-qq", "-o", "/dev/null", "-e", "trace=renameat2,link,linkat", "-e",
                 "inject=renameat2,link,linkat:signal=SIGKILL", CliPath(), "diary", "import", in, "--diary", diary});
-    if (r.status == 0 && r.err.contains("ptrace"))
+    if (!QFileInfo::exists(folder) && r.err.contains("strace:"))
         GTEST_SKIP() << "strace cannot trace here: " << r.err.constData();
     ASSERT_NE(r.status, 0) << "not killed";
     QStringList left = Names(folder);
