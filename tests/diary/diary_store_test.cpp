@@ -253,6 +253,50 @@ TEST(DiaryStore, MigrationRunsInOneTransaction)
     EXPECT_EQ(db.QueryInt("PRAGMA user_version"), kDiarySchemaVersion + 1);
 }
 
+// The diary remembers an entry as it was before it was removed or changed its date or kind (for
+// the events an export must take away), whoever writes the file; a diary of version 1 starts
+// remembering once it is written, its entries kept.
+TEST(DiaryStore, RemembersRemovedAndChangedEntries)
+{
+    TempDir t;
+    const fs::path file = t.Path() / "dagboek.sqlite";
+    const Date d = MakeDate(2026, 5, 4);
+    {
+        // A version 1 file, as the previous version made it.
+        Database db;
+        ASSERT_EQ(db.Open(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), SQLITE_OK);
+        ASSERT_EQ(Migrate(db, {DiaryMigrations()[0]}), SQLITE_OK);
+        ASSERT_EQ(db.Exec("INSERT INTO entry(day, kind, text) VALUES(" + std::to_string(d.time_since_epoch().count())
+                          + ", 5, 'oud')"),
+                  SQLITE_OK);
+    }
+    DiaryStore store(file);
+    EXPECT_TRUE(store.Removals(kFirstDate, kLastDate).empty());
+    auto note = Entry(d, DiaryKind::Note, "tandarts");
+    auto swap = Entry(d, DiaryKind::Swap, "", DiaryShift::Night);
+    ASSERT_EQ(store.Add(note), std::nullopt);
+    ASSERT_EQ(store.Add(swap), std::nullopt);
+    ASSERT_EQ(store.Entries(d, d).size(), 3u) << "the old entry is kept";
+    note.text = "tandarts 10:00"; // the same event, changed: nothing gone
+    swap.shift = DiaryShift::Morning;
+    ASSERT_EQ(store.Update(note), std::nullopt);
+    ASSERT_EQ(store.Update(swap), std::nullopt);
+    EXPECT_TRUE(store.Removals(kFirstDate, kLastDate).empty());
+    swap.kind = DiaryKind::ExtraShift;
+    ASSERT_EQ(store.Update(swap), std::nullopt);
+    ASSERT_EQ(store.Remove(note.id), std::nullopt);
+    const std::vector<DiaryRemoval> want = {{note.id, d, DiaryKind::Note}, {swap.id, d, DiaryKind::Swap}};
+    EXPECT_EQ(store.Removals(d, d), want);
+    EXPECT_TRUE(store.Removals(d + std::chrono::days{1}, kLastDate).empty());
+    // Another program deleting through SQL is remembered too.
+    {
+        Database db;
+        ASSERT_EQ(db.Open(file.string(), SQLITE_OPEN_READWRITE), SQLITE_OK);
+        ASSERT_EQ(db.Exec("DELETE FROM entry WHERE id = " + std::to_string(swap.id)), SQLITE_OK);
+    }
+    EXPECT_EQ(DiaryStore(file).Removals(d, d).size(), 3u);
+}
+
 // A save that fails says why in Dutch and changes nothing; the store stays usable.
 TEST(DiaryStore, FailedSaveGivesDutchReason)
 {
