@@ -11,6 +11,7 @@
 #include "rules/roster.h"
 #include "sheet/sheet.h"
 #include "sheet_qt/qt_canvas.h"
+#include "sync_window.h"
 #include "window_rules/day_details.h"
 #include "window_rules/kal_logic.h"
 #include "x11_window.h"
@@ -217,6 +218,9 @@ void TScherm::CreateMenus()
                              &TScherm::AfsluitenClick);
     miPrint_ = AddAction(miBestandTop_, QStringLiteral("A&fdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P), this,
                          &TScherm::miAfdrukkenClick);
+    miBestandTop_->addSeparator();
+    miSynchroniseren_
+        = AddAction(miBestandTop_, QStringLiteral("&Synchroniseren…"), {}, this, &TScherm::miSynchroniserenClick);
     miBeeldTop_ = menuBar()->addMenu(QStringLiteral("B&eeld"));
     miBladeren_ = AddAction(miBeeldTop_, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B), this,
                             &TScherm::miNavClick, Check::Yes);
@@ -289,6 +293,13 @@ YearOverview* TScherm::MakeYearOverview()
         overview_->SetDiary(diary_ ? &diary_->store() : nullptr);
     }
     return overview_;
+}
+
+void TScherm::miSynchroniserenClick()
+{
+    if (!syncWindow_)
+        syncWindow_ = new SyncWindow(diary_ ? diary_->store().Path() : diary::DefaultDiaryPath(), this);
+    syncWindow_->Open();
 }
 
 void TScherm::miJaaroverzichtClick()

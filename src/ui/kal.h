@@ -31,6 +31,7 @@ namespace wd {
 
 class DayWindow;
 class DiaryPart;
+class SyncWindow;
 class TBladerTool;
 class TPrnDlg;
 class YearOverview;
@@ -97,6 +98,7 @@ public:
     void miInfoClick();
     void miAfdrukkenClick();
     void miJaaroverzichtClick();
+    void miSynchroniserenClick();
 
     // Components, named as in the menus they make up: read-only access for the start-up, the
     // tests and the benchmarks; the window alone creates and wires them.
@@ -106,6 +108,8 @@ public:
     QAction* miBladeren() const { return miBladeren_; }
     QAction* miOnTop() const { return miOnTop_; }
     QAction* miJaaroverzicht() const { return miJaaroverzicht_; }
+    QAction* miSynchroniseren() const { return miSynchroniseren_; }
+    SyncWindow* syncWindow() const { return syncWindow_; }
     QMenu* miHelpTop() const { return miHelpTop_; }
     QAction* miInhoud() const { return miInhoud_; }
     QAction* miOver() const { return miOver_; }
@@ -187,6 +191,7 @@ private:
     TBladerTool* navigator_ = nullptr;
     TPrnDlg* printDialog_ = nullptr;
     YearOverview* overview_ = nullptr; // made when first asked for
+    SyncWindow* syncWindow_ = nullptr; // made when first asked for
     DiaryPart* diary_ = nullptr;
     QPointer<DayWindow> dayWindow_;
     bool diaryProblemShown_ = false;
@@ -198,6 +203,7 @@ private:
     QMenu* miBestandTop_ = nullptr;
     QAction* miAfsluiten_ = nullptr;
     QAction* miPrint_ = nullptr;
+    QAction* miSynchroniseren_ = nullptr;
     QMenu* miBeeldTop_ = nullptr;
     QAction* miBladeren_ = nullptr;
     QAction* miOnTop_ = nullptr;

@@ -84,8 +84,9 @@ TEST_F(Menus, MainMenuInOrder)
     for (const QAction* a : scherm->menuBar()->actions())
         top << a->text().remove(u'&');
     EXPECT_EQ(top, (QStringList{"Bestand", "Beeld", "Help"}));
-    EXPECT_EQ(Shown(scherm->miBestandTop()), (QStringList{"Afsluiten\tAlt+F4", "Afdrukken\tCtrl+P"}));
-    // "Jaaroverzicht" after the filter is an addition of this program.
+    // "Synchroniseren…" and "Jaaroverzicht" after a separator are additions of this program.
+    EXPECT_EQ(Shown(scherm->miBestandTop()),
+              (QStringList{"Afsluiten\tAlt+F4", "Afdrukken\tCtrl+P", "-", "Synchroniseren…"}));
     EXPECT_EQ(Shown(scherm->miBeeldTop()),
               (QStringList{"Bladeren\tCtrl+B", "Altijd in beeld\tCtrl+A", "Beeld >", "-", "Jaaroverzicht"}));
     EXPECT_EQ(Shown(scherm->miHelpTop()), (QStringList{"Inhoud\tF1", "-", "Over"}));
