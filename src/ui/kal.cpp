@@ -140,6 +140,9 @@ TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, 
     frameLook_->setInterval(kFrameLookInterval);
     connect(frameLook_, &QTimer::timeout, this, &TScherm::LookForLateFrame);
 
+    // By now the window manager has mostly answered: the minimum below is then set with the frame.
+    if (frameAsked_)
+        frame_ = x11::FrameExtents(windowHandle());
     // Opens at the smallest size, in proportion.
     const int menuHeight = menuBar()->sizeHint().height();
     resize(kMinOuterWidth, kMinOuterWidth * 3 / 4 + menuHeight);
@@ -804,7 +807,7 @@ void TScherm::showEvent(QShowEvent* event)
         firstShow_ = false;
         FollowMenus(); // also those added to the menus after the window was made
         sheetView_->setFocus(Qt::OtherFocusReason);
-        if (frameAsked_)
+        if (frameAsked_ && !frame_)
             frame_ = x11::FrameExtents(windowHandle());
         PlaceCentred();
         // Not told yet: shown now all the same, and centred again once the answer is there.
