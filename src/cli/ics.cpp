@@ -23,9 +23,10 @@ int Ics(const QStringList& args)
                    QStringLiteral("Schrijft de diensten van een ploeg van VAN tot en met TOT als iCalendar-bestand "
                                   "(.ics), om het rooster in de agenda van een telefoon of computer te zetten. "
                                   "Opnieuw importeren werkt de diensten bij in plaats van ze te verdubbelen. Met "
-                                  "--mine de eigen diensten uit het dagboek: verlof en ziekte halen een dienst weg, "
-                                  "een ruil verplaatst hem, een extra dienst komt erbij en een notitie wordt een "
-                                  "afspraak van een hele dag."));
+                                  "--mine de eigen diensten uit het dagboek: verlof en ziekte halen een dienst weg "
+                                  "en staan er als hele dag, een ruil verplaatst hem, een extra dienst komt erbij en "
+                                  "een notitie wordt een afspraak van een hele dag; wat een eerdere export had en nu "
+                                  "weg is, staat er als geannuleerd."));
     AddTeamOrMine(cl);
     cl.Add({QStringLiteral("from"), QStringLiteral("VAN"),
             QStringLiteral("eerste datum, JJJJ-MM-DD (0001-01-01 t/m 9999-12-31)")});
