@@ -15,6 +15,7 @@
 #include "buildinfo.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -24,6 +25,50 @@
 
 namespace {
 
+bool Set(const char* variable)
+{
+    return !qEnvironmentVariableIsEmpty(variable);
+}
+
+// Whether Qt's Wayland platform plugin is installed where Qt looks for its plugins.
+bool WaylandPluginInstalled()
+{
+    QStringList folders = QCoreApplication::libraryPaths();
+    for (const QString& extra : qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH").split(QLatin1Char(':')))
+        if (!extra.isEmpty())
+            folders << extra + QStringLiteral("/..");
+    for (const QString& folder : folders)
+        if (!QDir(folder + QStringLiteral("/platforms"))
+                 .entryList({QStringLiteral("libqwayland*")}, QDir::Files)
+                 .isEmpty())
+            return true;
+    return false;
+}
+
+// On a Wayland session that also serves X programs (XWayland), the calendar runs as an X
+// program unless the user chose a platform: only there can it stay on top, come forward when it
+// is started again, put the navigator on the sheet's corner and keep its proportion while the
+// user drags an edge; Wayland leaves all four to the compositor. Wayland is the fallback when
+// the X server does not answer. Returns whether the choice was made here.
+bool ChoosePlatform()
+{
+    if (Set("QT_QPA_PLATFORM") || !Set("DISPLAY"))
+        return false;
+    if (!Set("WAYLAND_DISPLAY") && qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("wayland"))
+        return false;
+    qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    return true;
+}
+
+// Whether Qt was to look for a Wayland display: asked for by name, or a Wayland session
+// without an X server for X programs.
+bool WaylandWanted()
+{
+    if (Set("QT_QPA_PLATFORM"))
+        return qEnvironmentVariable("QT_QPA_PLATFORM").contains(QLatin1String("wayland"));
+    return !Set("DISPLAY") && (Set("WAYLAND_DISPLAY") || qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland");
+}
+
 // While Qt looks for a screen: its notes about platform plugins are for developers, and its
 // fatal "no Qt platform plugin could be initialized" would abort with a core dump. The user
 // reads one line that says what is wrong and the program ends with status 1.
@@ -31,9 +76,14 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString&)
 {
     if (type != QtFatalMsg)
         return;
-    std::fputs("wendeldag: de kalender kan geen venster openen: er is geen bruikbaar beeldscherm "
-               "(DISPLAY of WAYLAND_DISPLAY ontbreekt of werkt niet)\n",
-               stderr);
+    if (WaylandWanted() && !WaylandPluginInstalled())
+        std::fputs("wendeldag: de kalender kan geen venster openen: het Wayland-platformplugin van Qt ontbreekt "
+                   "(installeer het Debian-pakket qt6-wayland)\n",
+                   stderr);
+    else
+        std::fputs("wendeldag: de kalender kan geen venster openen: er is geen bruikbaar beeldscherm "
+                   "(DISPLAY of WAYLAND_DISPLAY ontbreekt of werkt niet)\n",
+                   stderr);
     std::fflush(stderr);
     std::_Exit(1);
 }
@@ -42,9 +92,13 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString&)
 
 int main(int argc, char** argv)
 {
+    const bool chosen = ChoosePlatform();
     const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
+    // The choice was for this program, not for what it starts.
+    if (chosen)
+        qunsetenv("QT_QPA_PLATFORM");
     // The title (wd::ApplicationTitle) is set on the main window itself: as the application's
     // display name Qt would add it to the caption of every dialog ("Info", "Fout").
     QApplication::setApplicationName(QStringLiteral("wendeldag"));
