@@ -35,6 +35,8 @@ TEST_PACKAGES += dbus-daemon at-spi2-core python3-pyatspi
 TEST_PACKAGES += strace
 # The start-up benchmark: when the window's first pixels reach the X server.
 TEST_PACKAGES += libxcb-damage0-dev
+# Wayland: weston (headless) with XWayland, and Qt's Wayland platform plugin.
+TEST_PACKAGES += weston xwayland qt6-wayland
 # iCalendar export checks, packaging checks, the fuzzers, the layout check.
 TEST_PACKAGES += python3-icalendar libical-dev desktop-file-utils lintian librsvg2-bin \
 	bash-completion man-db groff-base appstream clang libclang-rt-14-dev clang-format

@@ -260,6 +260,27 @@ void TScherm::CreateMenus()
     for (QAction* a : PopupMenu_->actions())
         a->setShortcutContext(Qt::WidgetShortcut);
     FollowMenus();
+
+    // Where the desktop cannot keep a window on top, the item says why instead of showing a
+    // check mark that does nothing.
+    const QString onTopMissing = OnTopUnavailable();
+    if (!onTopMissing.isEmpty())
+        for (QAction* a : {miAltijd_, miOnTop_}) {
+            a->setEnabled(false);
+            a->setToolTip(onTopMissing);
+        }
+    PopupMenu_->setToolTipsVisible(true);
+    miBeeldTop_->setToolTipsVisible(true);
+}
+
+QString TScherm::OnTopUnavailable()
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return QStringLiteral("Onder Wayland mag een programma zichzelf niet boven andere vensters houden. "
+                              "Start de kalender via XWayland (zonder QT_QPA_PLATFORM=wayland) om dit te gebruiken.");
+    if (x11::ManagerKeepsOnTop() == false)
+        return QStringLiteral("Dit bureaublad kan geen venster boven andere vensters houden.");
+    return {};
 }
 
 void TScherm::FollowMenus()

@@ -183,6 +183,8 @@ private:
     void DiaryChanged();
     void ShowDiaryProblemOnce();
     void FollowMenus();
+    // Why "Altijd in beeld" cannot work here; empty where it can.
+    static QString OnTopUnavailable();
     void MenuClosed();
 
     AppState& state_;

@@ -149,6 +149,18 @@ bool MouseButtonDown()
     return r && (r->mask & buttons);
 }
 
+std::optional<bool> ManagerKeepsOnTop()
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return std::nullopt;
+    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const std::optional<xcb_window_t> wm = ManagerCheckWindow(c, check, Root(c));
+    if (!wm || ManagerCheckWindow(c, check, *wm) != wm)
+        return std::nullopt;
+    return ManagerSupports(c, Atom(c, "_NET_WM_STATE_ABOVE"));
+}
+
 void SetEmptyTitle(QWindow* window)
 {
     xcb_connection_t* c = Connection();
@@ -181,6 +193,10 @@ std::optional<QMargins> FrameExtents(QWindow*)
 bool MouseButtonDown()
 {
     return false;
+}
+std::optional<bool> ManagerKeepsOnTop()
+{
+    return std::nullopt;
 }
 void SetEmptyTitle(QWindow*) { }
 

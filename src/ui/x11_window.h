@@ -31,6 +31,10 @@ std::optional<QMargins> FrameExtents(QWindow* window);
 // Whether a mouse button is held down now, wherever the pointer is.
 bool MouseButtonDown();
 
+// Whether the window manager can keep a window above the others (lists _NET_WM_STATE_ABOVE);
+// nothing when there is no X server or no window manager to ask.
+std::optional<bool> ManagerKeepsOnTop();
+
 // Gives `window` an empty title: for an empty one Qt sets the application's name.
 void SetEmptyTitle(QWindow* window);
 
