@@ -13,7 +13,7 @@
 #    brings Widgets onto every link line, so only a real use counts).
 # tests/layers plants each wrong arrow in a small tree and sees these checks refuse it.
 if(NOT DEFINED WD_LAYERS)
-  set(WD_LAYERS rules stats output diary ical sheet zone sync sheet_qt window_rules print ui single_instance cli_args)
+  set(WD_LAYERS rules stats output diary ical sheet qt_text zone sync sheet_qt window_rules print ui single_instance cli_args)
 endif()
 if(NOT DEFINED WD_WIDGET_LAYERS)
   set(WD_WIDGET_LAYERS ui single_instance)

@@ -7,6 +7,7 @@
 #include "diary/diary_store.h"
 #include "diary_option.h"
 #include "output/safe_file.h"
+#include "qt_text/qt_text.h"
 #include "rules/hours_text.h"
 
 #include <QFile>
@@ -16,11 +17,6 @@
 namespace wd::cli {
 
 namespace {
-
-QString FromUtf8(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 std::optional<int> NoOperands(const CommandLine& cl)
 {
@@ -37,7 +33,7 @@ int WriteCsv(const QString& path, diary::DiaryStore& store, Date from, Date to, 
     constexpr std::size_t kChunk = std::size_t(1) << 20;
     output::OutputFile out = output::OutputFile::Open(QFile::encodeName(path).toStdString());
     if (!out.ok())
-        return Failed(FromUtf8(output::DescribeFailure(out.failure())));
+        return Failed(ToQString(output::DescribeFailure(out.failure())));
     std::string chunk(diary::kDiaryCsvHeader);
     chunk += "\r\n";
     if (settings)
@@ -50,7 +46,7 @@ int WriteCsv(const QString& path, diary::DiaryStore& store, Date from, Date to, 
         }
     });
     if (!out.Write(chunk) || !out.Commit())
-        return Failed(FromUtf8(output::DescribeFailure(out.failure())));
+        return Failed(ToQString(output::DescribeFailure(out.failure())));
     return kExitOk;
 }
 
@@ -154,12 +150,12 @@ int Import(const QStringList& args)
     if (const auto unread = readAll(check))
         return Failed(QStringLiteral("kan %1 niet lezen: %2").arg(Quoted(path), *unread));
     if (!check.error().empty())
-        return Failed(QStringLiteral("%1, %2; er is niets ingelezen").arg(Quoted(path), FromUtf8(check.error())));
+        return Failed(QStringLiteral("%1, %2; er is niets ingelezen").arg(Quoted(path), ToQString(check.error())));
     const DiarySettings settings = check.settings();
 
     diary::DiaryStore store(DiaryPath(cl));
     if (store.State() == diary::DiaryState::ReadOnly || store.State() == diary::DiaryState::Unusable)
-        return Failed(FromUtf8(store.Problem()) + QStringLiteral(" Er is niets ingelezen."));
+        return Failed(ToQString(store.Problem()) + QStringLiteral(" Er is niets ingelezen."));
     const auto source = [&](const std::function<void(const DiaryEntry&)>& entry) -> std::optional<std::string> {
         diary::DiaryCsvReader reader([&](DiaryEntry&& e) { entry(e); });
         const auto unread = readAll(reader);
@@ -171,7 +167,7 @@ int Import(const QStringList& args)
     const auto result
         = entries == 0 ? store.Import(std::vector<DiaryEntry>{}, settings) : store.Import(source, settings);
     if (result.error)
-        return Failed(FromUtf8(*result.error) + QStringLiteral(" Er is niets ingelezen."));
+        return Failed(ToQString(*result.error) + QStringLiteral(" Er is niets ingelezen."));
     std::printf("%zu notities ingelezen, %zu stonden al in het dagboek.\n", result.added, result.alreadyThere);
     if (const auto team = settings.team ? TeamOfColour(*settings.team) : std::nullopt)
         std::printf("Mijn ploeg: %.*s.\n", int(team->name.size()), team->name.data());
@@ -212,9 +208,9 @@ int TeamSetting(const QStringList& args)
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
     }
     if (auto why = store.SetMyTeam(*chosen))
-        return Failed(FromUtf8(*why));
+        return Failed(ToQString(*why));
     if (auto why = store.SaveSettings())
-        return Failed(FromUtf8(*why));
+        return Failed(ToQString(*why));
     return kExitOk;
 }
 
@@ -238,7 +234,7 @@ int AllowanceSetting(const QStringList& args)
         if (!hours)
             return BadArguments(QStringLiteral("ongeldig verlofrecht %1: %2")
                                     .arg(Quoted(cl.Operands().first()),
-                                         why.empty() ? QStringLiteral("geef een aantal uren") : FromUtf8(why)));
+                                         why.empty() ? QStringLiteral("geef een aantal uren") : ToQString(why)));
     }
     diary::DiaryStore store(DiaryPath(cl));
     if (!hours && !clear) {
@@ -254,9 +250,9 @@ int AllowanceSetting(const QStringList& args)
     if (clear && store.State() == diary::DiaryState::Absent)
         return kExitOk; // nothing to take away, and no file to make for it
     if (auto why = store.SetLeaveAllowance(hours))
-        return Failed(FromUtf8(*why));
+        return Failed(ToQString(*why));
     if (auto why = store.SaveSettings())
-        return Failed(FromUtf8(*why));
+        return Failed(ToQString(*why));
     return kExitOk;
 }
 

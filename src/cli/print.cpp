@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "print/print_device.h"
 #include "print/print_job.h"
+#include "qt_text/qt_text.h"
 #include "sheet_qt/locale_texts.h"
 #include "sheet_qt/qt_canvas.h"
 #include "window_rules/today.h"
@@ -51,8 +52,7 @@ int Print(const QStringList& args)
 {
     QStringList layouts;
     for (std::size_t i = 0; i < Layouts.size(); ++i)
-        layouts << QString::number(i + 1) + QLatin1Char(' ')
-                + QString::fromUtf8(Layouts[i].label.data(), qsizetype(Layouts[i].label.size()));
+        layouts << QString::number(i + 1) + QLatin1Char(' ') + ToQString(Layouts[i].label);
     CommandLine cl(QStringLiteral("print"), QStringLiteral("[opties]"),
                    QStringLiteral("Drukt het rooster af zoals het hoofdvenster dat doet, in een van de zeven "
                                   "indelingen, als A4-PDF.\nIndelingen: ")

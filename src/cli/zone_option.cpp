@@ -1,4 +1,5 @@
 #include "zone_option.h"
+#include "qt_text/qt_text.h"
 
 #include "zone/system_zone.h"
 
@@ -22,9 +23,8 @@ std::optional<ShiftTimes> TakeShiftTimes(const CommandLine& cl)
 
 std::optional<std::optional<ZoneFacts>> TakeZone(const CommandLine& cl, int firstYear, int lastYear)
 {
-    const QString name = cl.IsSet(QStringLiteral("timezone"))
-        ? cl.Value(QStringLiteral("timezone"))
-        : QString::fromUtf8(kDefaultZone.data(), qsizetype(kDefaultZone.size()));
+    const QString name
+        = cl.IsSet(QStringLiteral("timezone")) ? cl.Value(QStringLiteral("timezone")) : ToQString(kDefaultZone);
     if (name == QLatin1String("floating"))
         return std::optional<ZoneFacts>();
     std::optional<ZoneFacts> zone = SystemZone(name.toStdString(), firstYear, lastYear);

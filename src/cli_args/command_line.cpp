@@ -3,6 +3,7 @@
 #include "diary/diary_store.h"
 #include "output/safe_file.h"
 #include "output/shown_text.h"
+#include "qt_text/qt_text.h"
 #include "window_rules/today.h"
 
 #include <QFile>
@@ -64,7 +65,7 @@ void AppendList(QString& out, const std::vector<std::pair<QString, QString>>& ro
 QString Quoted(const QString& text)
 {
     const std::string shown = output::ShownText(text.toUtf8().toStdString());
-    return u'\'' + QString::fromUtf8(shown.data(), qsizetype(shown.size())) + u'\'';
+    return u'\'' + ToQString(shown) + u'\'';
 }
 
 int BadArguments(const QString& message)
@@ -238,9 +239,7 @@ std::optional<YearMonth> TakeMonth(const CommandLine& cl)
 
 QString TeamNames(const QString& lastJoin)
 {
-    QStringList names;
-    for (const Team& t : Teams)
-        names << QString::fromUtf8(t.name.data(), qsizetype(t.name.size()));
+    QStringList names = TeamNameList();
     const QString last = names.takeLast();
     return names.join(QStringLiteral(", ")) + lastJoin + last;
 }

@@ -1,5 +1,6 @@
 // The sheet's canvas on a QPainter, with GDI's conventions for rectangles, lines and text placement.
 #include "qt_canvas.h"
+#include "qt_text/qt_text.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -45,11 +46,6 @@ QMutex& TextCacheMutex()
 {
     static QMutex mutex;
     return mutex;
-}
-
-QString FromUtf8(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
 } // namespace
@@ -179,7 +175,7 @@ void QtCanvas::DrawText(const FontEntry& fe, int x, int baseline, const QString&
 void QtCanvas::TextOut(int x, int y, std::string_view utf8)
 {
     const FontEntry& fe = Resolve();
-    const QString text = FromUtf8(utf8);
+    const QString text = ToQString(utf8);
     const int baseline = BaselineY(fe, y);
     if (brush.Style == BrushStyle::Solid) {
         // GDI's opaque background: the whole text cell in the brush colour.
@@ -200,13 +196,13 @@ void QtCanvas::TextRect(const Rect& r, int x, int y, std::string_view utf8)
         painter_.fillRect(box, ToQColor(brush.Colour));
     painter_.save();
     painter_.setClipRect(box, Qt::IntersectClip);
-    DrawText(fe, x, BaselineY(fe, y), FromUtf8(utf8));
+    DrawText(fe, x, BaselineY(fe, y), ToQString(utf8));
     painter_.restore();
 }
 
 int QtCanvas::TextWidth(std::string_view utf8)
 {
-    return Resolve().metrics.horizontalAdvance(FromUtf8(utf8));
+    return Resolve().metrics.horizontalAdvance(ToQString(utf8));
 }
 
 int QtCanvas::TextHeight(std::string_view)

@@ -1,6 +1,7 @@
 #include "afdr.h"
 #include "print/print_job.h"
 #include "window_rules/kal_logic.h"
+#include "qt_text/qt_text.h"
 
 #include <QButtonGroup>
 #include <QLocale>
@@ -38,7 +39,7 @@ QStringList PrintChoiceTexts(int year, unsigned month, const MonthNames& names)
         else
             months = first + to + N(last - 12) + beforeNextYear + Y1;
         t << QLatin1Char('&') + QString::number(i + 1) + QStringLiteral(": ") + months
-                + QString::fromUtf8(layout.dialogSuffix.data(), qsizetype(layout.dialogSuffix.size()));
+                + ToQString(layout.dialogSuffix);
     }
     return t;
 }
@@ -161,7 +162,7 @@ TPrnDlg::TPrnDlg(AppState& state, QWidget* parent, PrinterSetup setup, std::opti
     RadioGroup2_ = new RadioGroup(QString(), 2, GroupBox2_);
     RadioGroup2_->setObjectName(QStringLiteral("RadioGroup2"));
     RadioGroup2_->setGeometry(27, 57, 206, 82);
-    RadioGroup2_->SetItems(TeamCaptions()); // item i is Teams[i]
+    RadioGroup2_->SetItems(TeamNameList()); // item i is Teams[i]
     RadioGroup2_->SetItemIndex(0);
     RadioGroup2_->setEnabled(false);
 

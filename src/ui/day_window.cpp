@@ -1,5 +1,6 @@
 #include "day_window.h"
 
+#include "qt_text/qt_text.h"
 #include "rules/calendar.h"
 #include "rules/hours_text.h"
 #include "rules/roster.h"
@@ -30,11 +31,6 @@ namespace wd {
 
 namespace {
 
-QString Utf8(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 QString HoursText(double h)
 {
     return QString::fromStdString(PeopleHours(h));
@@ -59,7 +55,7 @@ EntryDialog::EntryDialog(const DiaryEntry& entry, Save save, QWidget* parent)
     setWindowTitle(entry.id ? QStringLiteral("Dagboekregel wijzigen") : QStringLiteral("Dagboekregel toevoegen"));
     kind_ = new QComboBox(this);
     for (DiaryKind k : DiaryKinds)
-        kind_->addItem(Utf8(DiaryKindName(k)), int(k));
+        kind_->addItem(ToQString(DiaryKindName(k)), int(k));
     kind_->setCurrentIndex(kind_->findData(int(entry.kind)));
     shift_ = new QComboBox(this);
     shift_->addItem(QStringLiteral("geen"), 0);
@@ -250,8 +246,9 @@ DayWindow::DayWindow(diary::DiaryStore& store, Date date, QWidget* parent) : QDi
     layout->addLayout(steps);
 
     team_->addItem(QStringLiteral("kies…"));
-    for (const Team& t : Teams)
-        team_->addItem(Utf8(t.name), QVariant::fromValue(quint32(t.colour)));
+    const QStringList names = TeamNameList(); // item i + 1 is Teams[i]
+    for (std::size_t i = 0; i < Teams.size(); ++i)
+        team_->addItem(names[qsizetype(i)], QVariant::fromValue(quint32(Teams[i].colour)));
     connect(team_, &QComboBox::activated, this, &DayWindow::TeamChosen);
     connect(allowance_, &QLineEdit::editingFinished, this, &DayWindow::AllowanceEdited);
     connect(add_, &QPushButton::clicked, this, [this] { AddEntry(); });
@@ -283,7 +280,7 @@ void DayWindow::ShowDate(Date date)
 void DayWindow::Reload()
 {
     const auto mine = store_.MyTeam();
-    team_->setCurrentIndex(mine ? team_->findText(Utf8(mine->name)) : 0);
+    team_->setCurrentIndex(mine ? team_->findText(ToQString(mine->name)) : 0);
     if (!allowance_->isModified()) { // what is being typed stays
         const auto allowance = store_.LeaveAllowance();
         allowance_->setText(allowance ? QString::fromStdString(PeopleHours(*allowance)) : QString());
@@ -340,7 +337,7 @@ void DayWindow::Reload()
     list_->clear();
     for (const auto& e : entries_) {
         auto* item = new QTreeWidgetItem(list_);
-        item->setText(0, Utf8(DiaryKindName(e.kind)));
+        item->setText(0, ToQString(DiaryKindName(e.kind)));
         item->setIcon(0, MarkIcon(e.kind)); // the legend of the sheet's marks
         item->setText(1, e.shift ? QString(QLatin1Char(DiaryShiftLetter(*e.shift))) : QString());
         item->setText(2, e.hours ? HoursText(*e.hours) : QString());

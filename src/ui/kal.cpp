@@ -13,6 +13,7 @@
 #include "sheet_qt/qt_canvas.h"
 #include "sync_window.h"
 #include "window_rules/day_details.h"
+#include "qt_text/qt_text.h"
 #include "window_rules/kal_logic.h"
 #include "x11_window.h"
 #include "year_overview.h"
@@ -201,7 +202,7 @@ void TScherm::CreateMenus()
     };
     miAlleKleuren_ = filterItem(QStringLiteral("Alle kleuren"), 0);
     miBeeld_->addSeparator();
-    const QStringList teamCaptions = TeamCaptions();
+    const QStringList teamCaptions = TeamNameList();
     for (std::size_t i = 0; i < Teams.size(); ++i)
         miTeams_[i] = filterItem(teamCaptions[qsizetype(i)], Teams[i].colour);
     const auto itemOf = [this](Colour team) {

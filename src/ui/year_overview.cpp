@@ -1,4 +1,5 @@
 #include "year_overview.h"
+#include "qt_text/qt_text.h"
 
 #include "afdr.h"
 #include "dialogs.h"
@@ -284,10 +285,8 @@ YearOverview::YearOverview(Dialogs& dialogs, PrinterSource printer, QWidget* par
     // The teams in menu order, then "mijn diensten" while the diary names a team: an item's index
     // says what it is.
     teamBox_ = new TeamBox(this);
-    QStringList teams;
-    for (const wd::Team& t : Teams)
-        teams << QStringLiteral("ploeg %1").arg(QString::fromUtf8(t.name.data(), qsizetype(t.name.size())));
-    teamBox_->addItems(teams);
+    for (const QString& name : TeamNameList())
+        teamBox_->addItem(QStringLiteral("ploeg %1").arg(name));
     teamBox_->setAccessibleName(QStringLiteral("Ploeg"));
     yearBack_ = new QToolButton(this);
     yearBack_->setArrowType(Qt::LeftArrow);
@@ -512,7 +511,7 @@ void YearOverview::Recompute()
 QString YearOverview::Title() const
 {
     const auto t = TeamOfColour(team_);
-    const QString name = t ? QString::fromUtf8(t->name.data(), qsizetype(t->name.size())) : QString();
+    const QString name = t ? ToQString(t->name) : QString();
     if (mine_)
         return QStringLiteral("Jaaroverzicht %1, mijn diensten (ploeg %2)").arg(year_).arg(name);
     return QStringLiteral("Jaaroverzicht %1, ploeg %2").arg(year_).arg(name);

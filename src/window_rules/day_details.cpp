@@ -1,5 +1,6 @@
 #include "day_details.h"
 
+#include "qt_text/qt_text.h"
 #include "rules/calendar.h"
 #include "rules/hours_text.h"
 #include "rules/roster.h"
@@ -102,21 +103,21 @@ QString DayDetailsText(Date date)
     const DayRoster roster = RosterForDate(date);
     const auto name = [](Colour c) {
         const auto team = TeamOfColour(c);
-        return team ? QString::fromUtf8(team->name.data(), qsizetype(team->name.size())) : QStringLiteral("?");
+        return team ? ToQString(team->name) : QStringLiteral("?");
     };
     text += QStringLiteral("\nO: ") + name(roster.Morning) + QStringLiteral(", M: ") + name(roster.Afternoon)
         + QStringLiteral(", N: ") + name(roster.Night);
 
     const std::string_view label = SpecialDayLabel(date).text;
     if (!label.empty())
-        text += QLatin1Char('\n') + QString::fromUtf8(label.data(), qsizetype(label.size()));
+        text += QLatin1Char('\n') + ToQString(label);
     return text;
 }
 
 QString DiaryEntryLine(const DiaryEntry& e)
 {
     const std::string_view kind = DiaryKindName(e.kind);
-    QString line = QString::fromUtf8(kind.data(), qsizetype(kind.size()));
+    QString line = ToQString(kind);
     if (e.shift)
         line += QStringLiteral(", dienst ") + QLatin1Char(DiaryShiftLetter(*e.shift));
     if (e.hours)

@@ -1,5 +1,7 @@
 #include "kal_logic.h"
 
+#include "qt_text/qt_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -188,14 +190,6 @@ YearAnswer EvaluateYearAnswer(const QString& answer)
 QString InvalidYearText(const QString& answer)
 {
     return answer + QStringLiteral(" is een ongeldig jaartal");
-}
-
-QStringList TeamCaptions()
-{
-    QStringList names;
-    for (const Team& t : Teams)
-        names << QString::fromUtf8(t.name.data(), qsizetype(t.name.size()));
-    return names;
 }
 
 QString HelpText()

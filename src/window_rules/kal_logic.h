@@ -75,9 +75,6 @@ QString InvalidYearText(const QString& answer);
 
 QString HelpText();
 
-// The team names in the order of Teams, as the filter menu and the print dialog list them.
-QStringList TeamCaptions();
-
 // The lines of the About box: ten, less the maker's lines that are empty.
 QString AboutText(const QString& version, const QString& company, const QString& legal, const QString& department,
                   const QString& phone, const QString& email);
