@@ -25,8 +25,11 @@ enum class TextAlign {
     BottomLeft,   // bottom-left corner of the text cell
 };
 
+// The face of every text of the window, the sheet and the printed pages.
+inline constexpr const char* kWindowFace = "Arial";
+
 struct Font {
-    std::string Name = "Arial";
+    std::string Name = kWindowFace;
     int Size = 8; // points
     wd::Colour Colour = clBlack;
     bool Bold = false;

@@ -68,6 +68,22 @@ Font ToFont(const QFont& q, int pixelsPerInch)
     return f;
 }
 
+QFont ToQFont(const Font& font)
+{
+    QFont f;
+    // Arial is not on every system; Liberation Sans has the same metrics.
+    QStringList families{QString::fromStdString(font.Name)};
+    if (font.Name == kWindowFace)
+        families << QStringLiteral("Liberation Sans") << QStringLiteral("Arimo");
+    f.setFamilies(families);
+    f.setPointSize(std::max(1, font.Size));
+    f.setBold(font.Bold);
+    f.setItalic(font.Italic);
+    f.setUnderline(font.Underline);
+    f.setStrikeOut(font.StrikeOut);
+    return f;
+}
+
 struct QtCanvas::FontEntry {
     Font key;
     int dpi;
@@ -92,18 +108,9 @@ const QtCanvas::FontEntry& QtCanvas::Resolve()
     for (const auto& e : fonts_)
         if (e->key == font && e->dpi == font.PixelsPerInch)
             return *e;
-    QFont f;
-    // Arial is not on every system; Liberation Sans has the same metrics.
-    QStringList families{QString::fromStdString(font.Name)};
-    if (font.Name == "Arial")
-        families << QStringLiteral("Liberation Sans") << QStringLiteral("Arimo");
-    f.setFamilies(families);
+    QFont f = ToQFont(font);
     // Points to device pixels as GDI does (MulDiv rounds halves up).
     f.setPixelSize(std::max(1, (font.Size * font.PixelsPerInch + 36) / 72));
-    f.setBold(font.Bold);
-    f.setItalic(font.Italic);
-    f.setUnderline(font.Underline);
-    f.setStrikeOut(font.StrikeOut);
     f.setHintingPreference(QFont::PreferDefaultHinting);
     QFontMetrics m(f, painter_.device());
     if (fonts_.size() >= 16)

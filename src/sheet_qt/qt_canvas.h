@@ -21,11 +21,15 @@ QColor ToQColor(Colour c);
 inline Font WindowFont()
 {
     Font f;
-    f.Name = "Arial";
+    f.Name = kWindowFace;
     f.Size = 8;
     f.Bold = true;
     return f;
 }
+
+// A canvas font as a Qt font in points: its face (where Arial is missing, the faces with its
+// metrics), size and style. The one way from a Font to a QFont.
+QFont ToQFont(const Font& font);
 
 // The face and style of a Qt font for the canvas, at the device's pixels per inch. A font
 // sized in pixels has no point size: it takes the window font's 8 points.

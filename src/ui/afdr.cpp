@@ -1,7 +1,8 @@
 #include "afdr.h"
 #include "print/print_job.h"
-#include "window_rules/kal_logic.h"
 #include "qt_text/qt_text.h"
+#include "sheet_qt/qt_canvas.h"
+#include "window_rules/kal_logic.h"
 
 #include <QButtonGroup>
 #include <QLocale>
@@ -38,8 +39,7 @@ QStringList PrintChoiceTexts(int year, unsigned month, const MonthNames& names)
             months = N(M) + to + N(last) + QLatin1Char(' ') + Y;
         else
             months = first + to + N(last - 12) + beforeNextYear + Y1;
-        t << QLatin1Char('&') + QString::number(i + 1) + QStringLiteral(": ") + months
-                + ToQString(layout.dialogSuffix);
+        t << QLatin1Char('&') + QString::number(i + 1) + QStringLiteral(": ") + months + ToQString(layout.dialogSuffix);
     }
     return t;
 }
@@ -137,9 +137,7 @@ TPrnDlg::TPrnDlg(AppState& state, QWidget* parent, PrinterSetup setup, std::opti
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(567, 191);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(8);
-    setFont(f);
+    setFont(ToQFont(Font{})); // the window's face, 8 points, not bold
     setModal(true);
 
     RadioGroup1_ = new RadioGroup(QStringLiteral(" maak een keuze"), 1, this);

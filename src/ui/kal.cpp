@@ -8,12 +8,12 @@
 #include "place_beside.h"
 #include "print/print_job.h"
 #include "print_command.h"
+#include "qt_text/qt_text.h"
 #include "rules/roster.h"
 #include "sheet/sheet.h"
 #include "sheet_qt/qt_canvas.h"
 #include "sync_window.h"
 #include "window_rules/day_details.h"
-#include "qt_text/qt_text.h"
 #include "window_rules/kal_logic.h"
 #include "x11_window.h"
 #include "year_overview.h"
@@ -101,7 +101,7 @@ TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, 
         frameAsked_ = x11::RequestFrameExtents(windowHandle());
     }
     // The sheet keeps the face and style of the window's font and sets its own sizes.
-    setFont(QFont(QString::fromStdString(WindowFont().Name), WindowFont().Size, QFont::Bold));
+    setFont(ToQFont(WindowFont()));
     setWindowIcon(QIcon(QStringLiteral(":/wendeldag/icons/wendeldag.png")));
     Logo_.load(QStringLiteral(":/wendeldag/logo.png"));
 

@@ -1,11 +1,12 @@
 #include "year_overview.h"
-#include "qt_text/qt_text.h"
 
 #include "afdr.h"
 #include "dialogs.h"
 #include "diary/diary_store.h"
 #include "place_beside.h"
+#include "qt_text/qt_text.h"
 #include "rules/hours_text.h"
+#include "sheet_qt/qt_canvas.h"
 #include "zone/system_zone.h"
 
 #include <QAccessibleWidget>
@@ -562,7 +563,7 @@ bool YearOverview::PrintPage(QPrinter& printer, QString* why) const
     }
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     const QRect area(0, 0, page.width(), page.height());
-    QFont f(QStringLiteral("Arial"));
+    QFont f = ToQFont(Font{});
     f.setPointSizeF(9.0);
     p.setFont(QFont(f, &printer));
     const int line = QFontMetrics(p.font()).height();
