@@ -538,6 +538,7 @@ OutputFile::OutputFile(OutputFile&& o) noexcept
       replace_(o.replace_),
       ownFd_(o.ownFd_),
       linked_(std::exchange(o.linked_, false)),
+      fresh_(o.fresh_),
       committed_(o.committed_),
       slot_(std::exchange(o.slot_, -1)),
       fd_(std::exchange(o.fd_, -1)),
@@ -555,6 +556,7 @@ OutputFile& OutputFile::operator=(OutputFile&& o) noexcept
         replace_ = o.replace_;
         ownFd_ = o.ownFd_;
         linked_ = std::exchange(o.linked_, false);
+        fresh_ = o.fresh_;
         committed_ = o.committed_;
         slot_ = std::exchange(o.slot_, -1);
         fd_ = std::exchange(o.fd_, -1);
@@ -627,6 +629,7 @@ OutputFile OutputFile::Open(std::string_view path, Temporary temporary)
     }
 
     f.replace_ = true;
+    f.fresh_ = r.kind == Target::New;
     f.ownFd_ = true;
     f.dirFd_ = r.dir.release();
     f.name_ = r.name;
@@ -696,10 +699,36 @@ bool OutputFile::Commit()
     }
     if (::fsync(fd_) != 0)
         return Fail(Reason::Errno, errno);
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+    if (!linked_ && fresh_) {
+        // A new name: the nameless file takes it in one link, which never replaces a file, so
+        // no hidden name exists at any moment (a kill leaves nothing). Taken meanwhile by
+        // another program: replaced through a hidden name as an existing file is.
+        int rc = ::linkat(fd_, "", dirFd_, name_.c_str(), AT_EMPTY_PATH);
+        if (rc != 0 && (errno == ENOENT || errno == EPERM))
+            rc = ::linkat(AT_FDCWD, proc.c_str(), dirFd_, name_.c_str(), AT_SYMLINK_FOLLOW);
+        if (rc == 0) {
+            if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
+                const int err = errno;
+                ::unlinkat(dirFd_, name_.c_str(), 0);
+                return Fail(Reason::Errno, err);
+            }
+            committed_ = true;
+            const int sync = ::openat(dirFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (sync >= 0) {
+                ::fsync(sync);
+                ::close(sync);
+            }
+            ::close(dirFd_);
+            dirFd_ = -1;
+            return true;
+        }
+        if (errno != EEXIST)
+            return Fail(Reason::Errno, errno);
+    }
     if (!linked_) {
         // The nameless file gets a hidden name for the moment of the rename: rename cannot
         // take a file without a name, and linkat cannot replace an existing one.
-        const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
         for (int attempt = 0; attempt < kNameAttempts && !linked_; ++attempt) {
             tempName_ = HiddenName();
             slot_ = RegisterHidden(dirFd_, tempName_);

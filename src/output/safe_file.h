@@ -7,7 +7,8 @@
 //     has no name while it is written (O_TMPFILE; where the file system lacks it, a short hidden
 //     name that is removed on every exit path, SIGINT and SIGTERM included). Every write, the
 //     sync and the close are checked; only then does the file take the target's name in one
-//     rename. On failure the old file is exactly as before and the folder holds nothing new.
+//     step: a link for a new name (no hidden name ever exists), a rename over an existing file.
+//     On failure the old file is exactly as before and the folder holds nothing new.
 //   - an existing file keeps its mode; a new one gets 0666 minus the umask, as a shell redirect.
 //   - an existing file without write permission is refused and kept.
 //   - the user's own symbolic link is written through to its target. A link in a sticky,
@@ -84,6 +85,7 @@ private:
     bool replace_ = false; // temporary file and rename, else straight into fd_
     bool ownFd_ = false;   // fd_ is closed by this object (not standard output)
     bool linked_ = false;  // the temporary file has the hidden name tempName_
+    bool fresh_ = false;   // the target did not exist when opened: a nameless file links straight to it
     bool committed_ = false;
     int slot_ = -1; // where the signal handlers find tempName_
     int fd_ = -1;

@@ -327,6 +327,28 @@ TEST_F(OutputTargets, InterruptedPrintLeavesNothing)
     EXPECT_GT(interrupted, 0);
 }
 
+// Killed at the system call where a file takes its name: a new file never has a hidden name
+// (it takes its own in one link, no rename), so the kill finds nothing to leave behind.
+TEST_F(OutputTargets, NewFileTakesItsNameWithoutAHiddenOne)
+{
+    const QString strace = QStandardPaths::findExecutable("strace");
+    if (strace.isEmpty())
+        GTEST_SKIP() << "needs strace to kill at a system call";
+    const QString target = dir + "/nieuw.ics";
+    QProcess p;
+    p.start(strace,
+            {"-f", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
+             "inject=rename,renameat,renameat2:signal=SIGKILL", CliPath(), "ics", "--team", "rood", "--from",
+             "2026-01-01", "--to", "2026-01-31", "-o", target});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    if (!QFileInfo::exists(target) && p.readAllStandardError().contains("strace:"))
+        GTEST_SKIP() << "strace cannot trace here";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(Read(target).startsWith("BEGIN:VCALENDAR"));
+    EXPECT_EQ(Listing(dir), QStringList{"nieuw.ics"});
+}
+
 } // namespace
 
 namespace {

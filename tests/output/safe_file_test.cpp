@@ -167,6 +167,19 @@ TEST_F(SafeFile, RefusedTargetsKeepEverythingAndSayWhyInDutch)
     EXPECT_EQ(Read(dir / "alleen-lezen.ics"), "bewaren");
 }
 
+// A name that was free when the file was opened and is taken when it is committed: the new
+// file takes its place all the same, as it would an existing file's, and nothing else is left.
+TEST_F(SafeFile, NameTakenMeanwhileIsReplaced)
+{
+    OutputFile f = OutputFile::Open((dir / "kaart.png").string());
+    ASSERT_TRUE(f.ok());
+    Put(dir / "kaart.png", "van een ander programma");
+    ASSERT_TRUE(f.Write("nieuw"));
+    ASSERT_TRUE(f.Commit());
+    EXPECT_EQ(Read(dir / "kaart.png"), "nieuw");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"kaart.png"});
+}
+
 TEST_F(SafeFile, LongestLegalNameIsWritten)
 {
     const std::string name(255, 'n');
