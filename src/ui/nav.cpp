@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <qdrawutil.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace wd {
 
@@ -100,12 +102,50 @@ SpeedButton::SpeedButton(Glyph glyph, const QString& toolTip, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+namespace {
+
+// Relative luminance and contrast ratio as the WCAG define them.
+double Luminance(QColor c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(QColor a, QColor b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Graphics a user must make out need 3:1 against what is behind them.
+constexpr double kLeastContrast = 3.0;
+
+} // namespace
+
+QImage GlyphOnFace(const QImage& glyph, const QPalette& palette)
+{
+    // On a dark button face (a dark theme) the black of an arrow and its square would vanish
+    // into the face that shows through them: they take the theme's button text colour instead.
+    // On a light face the glyph is drawn exactly as designed.
+    const QColor face = palette.color(QPalette::Button);
+    const QColor text = palette.color(QPalette::ButtonText);
+    if (Contrast(Qt::black, face) >= kLeastContrast || Contrast(text, face) <= Contrast(Qt::black, face))
+        return glyph;
+    QImage out = glyph;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            if (out.pixel(x, y) == qRgb(0, 0, 0))
+                out.setPixel(x, y, text.rgb());
+    return out;
+}
+
 void SpeedButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     qDrawWinButton(&p, rect(), palette(), leftDown_, &palette().brush(QPalette::Button));
     const int offset = (width() - image_.width()) / 2 + (leftDown_ ? 1 : 0);
-    p.drawImage(QPoint(offset, offset), image_);
+    // The home button's white X on its own black square reads on any face.
+    p.drawImage(QPoint(offset, offset), glyph_ == Glyph::Home ? image_ : GlyphOnFace(image_, palette()));
 }
 
 void SpeedButton::mousePressEvent(QMouseEvent* event)

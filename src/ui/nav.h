@@ -48,6 +48,9 @@ private:
 // left, grey at right and bottom; a black triangle, or a white X on black for home. The rest
 // is transparent.
 QImage NavGlyph(SpeedButton::Glyph glyph);
+// The glyph as a button with `palette` shows it: as drawn, or on a dark face in the palette's
+// button text colour where the drawing is black.
+QImage GlyphOnFace(const QImage& glyph, const QPalette& palette);
 
 class TBladerTool final : public QWidget {
     Q_OBJECT

@@ -13,6 +13,8 @@
 #include <QProxyStyle>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace wd::test {
@@ -272,6 +274,44 @@ TEST_F(Menus, NavigatorWindowAndButtons)
     EXPECT_EQ(delay(), 100);
     nav->FormDeactivate();
     EXPECT_EQ(delay(), 500);
+}
+
+// The arrows as the screen shows them, under the default palette and a dark theme's: drawn as
+// designed (black) on a light face, and still standing out (3:1 at least) on a dark one.
+TEST_F(Menus, NavigatorArrowsKeepTheirContrastUnderADarkPalette)
+{
+    const auto luminance = [](QColor c) {
+        const auto f = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * f(c.redF()) + 0.7152 * f(c.greenF()) + 0.0722 * f(c.blueF());
+    };
+    const auto contrast = [&](QColor a, QColor b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    QPalette dark;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        dark.setColor(g, QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(g, QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(g, QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+        dark.setColor(g, QPalette::Light, QColor(0x50, 0x50, 0x50));
+        dark.setColor(g, QPalette::Dark, QColor(0x20, 0x20, 0x20));
+    }
+    QPalette light = nav->palette();
+    for (const QPalette* pal : {&light, &dark}) {
+        nav->setPalette(*pal);
+        for (SpeedButton* b : {nav->UpBtn(), nav->LeftBtn(), nav->DownBtn(), nav->RightBtn()}) {
+            SCOPED_TRACE(b->toolTip().toStdString() + (pal == &dark ? ", dark" : ", light"));
+            const QImage shot = b->grab().toImage();
+            const QColor arrow = shot.pixelColor(8, 9);   // inside the triangle
+            const QColor behind = shot.pixelColor(6, 11); // inside the square, beside the triangle
+            EXPECT_GE(contrast(arrow, behind), 3.0)
+                << arrow.name().toStdString() << " on " << behind.name().toStdString();
+            if (pal == &light) {
+                EXPECT_EQ(arrow, QColor(Qt::black));
+            }
+        }
+    }
+    nav->setPalette(light);
 }
 
 TEST(NavGlyph, FramedSquaresWithTheirPictures)
