@@ -68,15 +68,23 @@ def measure(build, calendar=None):
     for mode, text in MODES:
         n = free_display()
         env = dict(os.environ, DISPLAY=f":{n}")
-        server = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+        # -noreset: the server stays as it is between runs, when no program is connected.
+        server = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wm = None
         try:
             if not wait_for(lambda: subprocess.run(["xprop", "-root"], env=env, capture_output=True).returncode == 0):
                 return "not measured: Xvfb did not start"
             if mode == "openbox":
-                wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                if not wait_for(lambda: has_manager(env)):
+                # openbox gives up on a server that is still starting: it is started again.
+                for _ in range(3):
+                    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    if wait_for(lambda: has_manager(env) or wm.poll() is not None) and has_manager(env):
+                        break
+                    wm.kill()
+                    wm.wait()
+                    wm = None
+                if not wm:
                     return "not measured: openbox did not start"
             times = {"calendar": [], "floor": [], "menu": []}
             for _ in range(RUNS):
