@@ -336,6 +336,10 @@ TEST_F(OutputTargets, NewFileTakesItsNameWithoutAHiddenOne)
         GTEST_SKIP() << "needs strace to kill at a system call";
     const QString target = dir + "/nieuw.ics";
     QProcess p;
+    // LeakSanitizer cannot look for leaks in a traced process; the sanitizer build would fail there.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    p.setProcessEnvironment(env);
     p.start(strace,
             {"-f", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
              "inject=rename,renameat,renameat2:signal=SIGKILL", CliPath(), "ics", "--team", "rood", "--from",
