@@ -127,7 +127,11 @@ std::vector<Event> MyEvents(const Team& team, std::span<const DiaryEntry> entrie
                                         e.text.empty() ? std::string("Notitie") : e.text.substr(0, lineEnd),
                                         EntryDescription(e, lineEnd != std::string::npos)));
             } else if (e.kind == DiaryKind::Leave || e.kind == DiaryKind::Sick) {
-                events.push_back(AllDay(day.date, uid, std::string(DiaryKindName(e.kind)), EntryDescription(e)));
+                // "Verlof: wintersport" in the title, so the phone shows why the shift is gone.
+                std::string summary(DiaryKindName(e.kind));
+                if (!e.text.empty())
+                    summary += ": " + e.text.substr(0, e.text.find_first_of("\r\n"));
+                events.push_back(AllDay(day.date, uid, std::move(summary), EntryDescription(e)));
             }
         }
         for (const WorkedShift& w : day.worked) {

@@ -591,8 +591,8 @@ TEST_F(IcsExport, MineReImportsFollowEveryChangeOfTheDiary)
              for (wd::DiaryEntry* e : {&leaveWorked, &leaveFree, &swap, &extra, &sick})
                  ASSERT_FALSE(store.Add(*e));
          },
-         {{"20240312", {"Verlof @ DATE 2024-03-12"}},
-          {"20240310", {"Verlof @ DATE 2024-03-10"}},
+         {{"20240312", {"Verlof: vakantie @ DATE 2024-03-12"}},
+          {"20240310", {"Verlof: vrij @ DATE 2024-03-10"}},
           {"20240305", {"Nachtdienst (N) @ 2024-03-05T21:00:00+00:00"}},
           {"20240322",
            {"Middagdienst (M) @ 2024-03-22T13:00:00+00:00", "Ochtenddienst (O) @ 2024-03-22T05:00:00+00:00"}},
@@ -615,7 +615,7 @@ TEST_F(IcsExport, MineReImportsFollowEveryChangeOfTheDiary)
              ASSERT_FALSE(store.Remove(note.id));
              ASSERT_FALSE(store.Remove(leaveWorked.id));
          },
-         {{"20240312", {morning12}}, {"20240315", {}}, {"20240310", {"Verlof @ DATE 2024-03-10"}}}},
+         {{"20240312", {morning12}}, {"20240315", {}}, {"20240310", {"Verlof: vrij @ DATE 2024-03-10"}}}},
         {"the swap removed, the extra shift turned into a note, sick day removed",
          [&] {
              ASSERT_FALSE(store.Remove(swap.id));
