@@ -126,9 +126,17 @@ int Import(const QStringList& args)
     const bool keep = fromStdin || in.isSequential();
     QByteArray kept;
     if (keep) {
-        kept = in.read(kMaxBytes + 1);
-        if (kept.size() > kMaxBytes)
-            return tooLarge();
+        // A pipe hands over what it holds at each read, not the whole text: read to its end.
+        for (;;) {
+            const QByteArray more = in.read(kMaxBytes + 1 - kept.size());
+            if (more.isEmpty())
+                break;
+            kept += more;
+            if (kept.size() > kMaxBytes)
+                return tooLarge();
+        }
+        if (in.error() != QFileDevice::NoError)
+            return Failed(QStringLiteral("kan %1 niet lezen: %2").arg(Quoted(path), in.errorString()));
     } else if (in.size() > kMaxBytes) {
         return tooLarge();
     }

@@ -110,6 +110,24 @@ TEST(CliDiary, ExportImportRoundTrip)
     EXPECT_TRUE(r.out.startsWith("0 notities ingelezen, 400 ")) << r.out.constData();
     EXPECT_EQ(RunCli({"diary", "list", "--diary", b}).out, ReadFile(csv1));
 
+    // Through a pipe, which hands the text over in pieces: a file far larger than a pipe holds.
+    {
+        QByteArray big = ReadFile(csv1);
+        const QByteArray records = big.mid(big.indexOf('\n') + 1);
+        for (int i = 0; i < 8; ++i)
+            big += records; // 3,600 entries, each of the 400 nine times
+        ASSERT_GT(big.size(), 1 << 16);
+        const QString file = dir.filePath("big.csv"), c = dir.filePath("c.sqlite");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(big) == big.size());
+        f.close();
+        QProcess p;
+        p.start("sh", {"-c", "cat \"$1\" | \"$2\" diary import - --diary \"$3\"", "sh", file, CliPath(), c});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+        EXPECT_TRUE(p.readAllStandardOutput().startsWith("3600 notities ingelezen, 0 "));
+    }
+
     // Python's csv reader against the stored entries, field by field.
     QProcess py;
     py.start(WD_PYTHON3,
