@@ -4,8 +4,10 @@
 #include "radicale.h"
 #include "support/run_cli.h"
 
+#include <QDirIterator>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <set>
 #include <signal.h>
@@ -441,6 +443,134 @@ TEST_F(SyncRadicale, KilledAtRandomMomentsTheNextSyncRepairsWithoutDoubles)
     const CliResult clean = Sync(server);
     ASSERT_EQ(clean.status, 0) << clean.err.toStdString();
     ExpectSame(Ours(server.Read(Collection())), Exported(clean, {"--team", teams[(kKills - 1) % 3]}));
+}
+
+} // namespace
+
+namespace {
+
+// Every file under a folder holds no copy of the text.
+void ExpectNowhereIn(const QString& folder, const QByteArray& secret, const QString& except)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path == except)
+            continue;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            EXPECT_FALSE(f.readAll().contains(secret)) << "the password in " << path.toStdString();
+        }
+    }
+}
+
+TEST_F(SyncRadicale, ThePasswordNeverShowsInArgumentsEnvironmentFilesOrMessages)
+{
+    Radicale server;
+    ASSERT_TRUE(server.Up());
+    const QByteArray secret = server.Password().toUtf8();
+    std::vector<CliResult> runs;
+    runs.push_back(Setup(server, {"--team", "rood", "--months-back", "0", "--months-ahead", "0"}));
+    ASSERT_EQ(runs.back().status, 0) << runs.back().err.toStdString();
+
+    // While a sync runs: its arguments and environment, as another user of the machine sees them.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    p.setProcessEnvironment(env);
+    SetSetting(QStringLiteral("team"), QStringLiteral("wit")); // something to write
+    p.start(CliPath(), {"sync", "--password-file", server.PasswordFile(), "--diary", Diary()});
+    ASSERT_TRUE(p.waitForStarted());
+    const QString proc = QStringLiteral("/proc/%1/").arg(p.processId());
+    for (const char* part : {"cmdline", "environ"}) {
+        QFile f(proc + QLatin1String(part));
+        if (f.open(QIODevice::ReadOnly)) {
+            EXPECT_FALSE(f.readAll().contains(secret)) << part;
+        }
+    }
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    runs.push_back({p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()});
+
+    // A wrong password, a failing server, a dry run and the status: no message repeats it.
+    QTemporaryDir other;
+    const QString wrongFile = other.filePath(QStringLiteral("wrong"));
+    const QByteArray wrong = "wrong-" + secret;
+    {
+        QFile f(wrongFile);
+        f.open(QIODevice::WriteOnly);
+        f.write(wrong + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    runs.push_back(Cli({"sync", "--password-file", wrongFile, "--diary", Diary()}));
+    EXPECT_EQ(runs.back().status, 1);
+    EXPECT_TRUE(runs.back().err.contains("klopt niet")) << runs.back().err.toStdString();
+    runs.push_back(Sync(server, {"--dry-run"}));
+    runs.push_back(Cli({"sync", "status", "--diary", Diary()}));
+    for (const CliResult& r : runs) {
+        EXPECT_FALSE(r.out.contains(secret) || r.err.contains(secret)) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains(wrong) || r.err.contains(wrong));
+    }
+    ExpectNowhereIn(home.path(), secret, QString());
+    ExpectNowhereIn(home.path(), wrong, QString());
+
+    // A password file others can read is refused, and so is no password at all (no terminal, no
+    // keyring): one message each.
+    QFile::setPermissions(wrongFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    CliResult open = Cli({"sync", "--password-file", wrongFile, "--diary", Diary()});
+    EXPECT_EQ(open.status, 1);
+    EXPECT_TRUE(open.err.contains("chmod 600")) << open.err.toStdString();
+    CliResult none = Cli({"sync", "--diary", Diary()});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(none.err.contains("geen sleutelbos")) << none.err.toStdString();
+    EXPECT_EQ(none.err.count('\n'), 1) << none.err.toStdString();
+}
+
+// The password in a real Secret Service: gnome-keyring in a session bus of the test's own.
+TEST_F(SyncRadicale, ThePasswordComesFromTheKeyringOnceSetUp)
+{
+    const QString runSession = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+    const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+    if (runSession.isEmpty() || keyring.isEmpty())
+        GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
+    Radicale server;
+    ASSERT_TRUE(server.Up());
+    // The keyring's own unlock password, from a file; the sync's password only from its file.
+    QFile unlock(home.filePath(QStringLiteral("unlock")));
+    unlock.open(QIODevice::WriteOnly);
+    unlock.write("sleutelbos");
+    unlock.close();
+    QFile script(home.filePath(QStringLiteral("session.sh")));
+    script.open(QIODevice::WriteOnly);
+    script.write(QStringLiteral("set -e\n"
+                                "eval \"$(gnome-keyring-daemon --unlock --components=secrets < \"$UNLOCK\")\"\n"
+                                "\"$CLI\" sync setup --server \"$URL\" --user anna --team geel --months-back 0 "
+                                "--months-ahead 0 --password-file \"$PASSWORD_FILE\" --diary \"$DIARY\"\n"
+                                "\"$CLI\" sync --diary \"$DIARY\" < /dev/null\n"
+                                "\"$CLI\" sync forget --diary \"$DIARY\"\n")
+                     .toUtf8());
+    script.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    env.insert(QStringLiteral("UNLOCK"), unlock.fileName());
+    env.insert(QStringLiteral("CLI"), CliPath());
+    env.insert(QStringLiteral("URL"), server.Url());
+    env.insert(QStringLiteral("PASSWORD_FILE"), server.PasswordFile());
+    env.insert(QStringLiteral("DIARY"), Diary());
+    p.setProcessEnvironment(env);
+    p.start(runSession, {"--", "sh", script.fileName()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
+    ASSERT_EQ(p.exitCode(), 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains("Gesynchroniseerd")) << out.toStdString();
+    EXPECT_FALSE(err.contains("sleutelbos")) << "the keyring answered: " << err.toStdString();
+    EXPECT_TRUE(out.contains("staat uit"));
+    EXPECT_FALSE(QFile::exists(SettingsFile())) << "forget removes the settings";
 }
 
 } // namespace
