@@ -59,7 +59,7 @@ int Ics(const QStringList& args)
             return BadArguments(
                 QStringLiteral("ics mist --%1 (zie wendeldag-cli ics --help)").arg(QLatin1String(name)));
     const auto team = TakeTeam(cl);
-    if (!team)
+    if (team.refused)
         return kExitBadArguments;
     const auto from = TakeDate(cl, QStringLiteral("from"));
     if (!from)
@@ -87,7 +87,7 @@ int Ics(const QStringList& args)
     }
     // Every wall-clock time of the range, the last night's end in the next year included.
     const auto zone = TakeZone(cl, int(year_month_day{*from}.year()), int(year_month_day{*to}.year()) + 1);
-    if (!zone)
+    if (zone.refused)
         return kExitBadArguments;
     const auto out = TakeOutput(cl);
     if (!out)
@@ -103,7 +103,7 @@ int Ics(const QStringList& args)
 
     // Run.
     ical::Calendar cal;
-    cal.zone = *zone ? &**zone : nullptr;
+    cal.zone = zone.value ? &*zone.value : nullptr;
     cal.alarm = alarm;
     cal.prodid = std::string("-//Wendeldag//wendeldag-cli ") + build::Version + "//NL";
     if (my) {
@@ -113,7 +113,7 @@ int Ics(const QStringList& args)
         for (ical::Event& gone : ical::MyRemovedEvents(my->team, my->entries, my->removals, *from, *to, times))
             cal.events.push_back(std::move(gone));
     } else {
-        const Team& chosen = **team;
+        const Team& chosen = *team.value;
         cal.name = "Wendeldag ploeg " + std::string(chosen.name);
         cal.events = ical::TeamEvents(chosen, *from, *to, times);
     }

@@ -84,7 +84,7 @@ int Print(const QStringList& args)
     if (!month)
         return kExitBadArguments;
     const auto team = TakeTeam(cl);
-    if (!team)
+    if (team.refused)
         return kExitBadArguments;
     const QString start
         = cl.IsSet(QStringLiteral("start")) ? cl.Value(QStringLiteral("start")) : QStringLiteral("portrait");
@@ -107,9 +107,9 @@ int Print(const QStringList& args)
     host.layout = *layout;
     host.state.view.ViewYear = std::uint16_t(month->year);
     host.state.view.ViewMonth = std::uint16_t(month->month);
-    if (*team) {
+    if (team.value) {
         host.choice.OneTeam = true;
-        host.choice.ChosenTeam = (*team)->colour;
+        host.choice.ChosenTeam = team.value->colour;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

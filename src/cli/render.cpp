@@ -80,7 +80,7 @@ int Render(const QStringList& args)
         return BadArguments(
             QStringLiteral("ongeldige grootte %1 (verwacht BxH, elk 1 t/m 16384)").arg(Quoted(sizeText)));
     const auto team = TakeTeam(cl);
-    if (!team)
+    if (team.refused)
         return kExitBadArguments;
     const auto out = TakeOutput(cl);
     if (!out)
@@ -99,9 +99,9 @@ int Render(const QStringList& args)
     view.ViewYear = std::uint16_t(month->year);
     view.ViewMonth = std::uint16_t(month->month);
     DisplayChoice display;
-    if (*team) {
+    if (team.value) {
         display.OneTeam = true;
-        display.ChosenTeam = (*team)->colour;
+        display.ChosenTeam = team.value->colour;
     }
     const auto png = RenderPng(*size, view, display);
     if (!png)

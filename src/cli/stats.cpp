@@ -55,7 +55,7 @@ int Stats(const QStringList& args)
         return kExitBadArguments;
     const bool mine = cl.IsSet(QStringLiteral("mine"));
     const auto team = TakeTeam(cl);
-    if (!team)
+    if (team.refused)
         return kExitBadArguments;
 
     StatsInput in;
@@ -96,10 +96,10 @@ int Stats(const QStringList& args)
         return BadArguments(QStringLiteral("onbekende vorm %1 (kies table of csv)").arg(Quoted(format)));
     // A night of the last day ends in the next year: the zone covers a day beyond the period.
     const auto zone = TakeZone(cl, int(year_month_day{in.from}.year()), int(year_month_day{in.to}.year()));
-    if (!zone)
+    if (zone.refused)
         return kExitBadArguments;
-    if (*zone)
-        in.zone = &**zone;
+    if (zone.value)
+        in.zone = &*zone.value;
 
     // Only now the diary, after every argument was found sound.
     std::optional<MyDiary> my;
@@ -113,7 +113,7 @@ int Stats(const QStringList& args)
         if (my->leaveAllowance)
             in.leaveAllowance = EntrySeconds(*my->leaveAllowance);
     } else {
-        in.team = (*team)->colour;
+        in.team = team.value->colour;
     }
 
     if (format != QLatin1String("csv"))

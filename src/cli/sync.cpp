@@ -3,6 +3,7 @@
 #include "cli_args/command_line.h"
 #include "commands.h"
 #include "diary_option.h"
+#include "qt_text/qt_text.h"
 #include "rules/date_text.h"
 #include "sync/discovery.h"
 #include "sync/secret.h"
@@ -231,7 +232,7 @@ int Setup(const QStringList& args)
     if (!MineOrTeam(cl))
         return kExitBadArguments;
     const auto team = TakeTeam(cl);
-    if (!team)
+    if (team.refused)
         return kExitBadArguments;
     const auto back = TakeInteger(cl, QStringLiteral("months-back"), 0, 120, 1);
     if (!back)
@@ -241,7 +242,7 @@ int Setup(const QStringList& args)
         return kExitBadArguments;
     if (!TakeShiftTimes(cl))
         return kExitBadArguments;
-    if (!TakeZone(cl, 2000, 2000))
+    if (TakeZone(cl, 2000, 2000).refused)
         return kExitBadArguments;
     std::optional<int> alarm;
     if (cl.IsSet(QStringLiteral("alarm"))) {
@@ -273,8 +274,8 @@ int Setup(const QStringList& args)
     sync::SyncSettings s;
     s.server = server.toString();
     s.user = cl.Value(QStringLiteral("user"));
-    if (*team)
-        s.team = QString::fromUtf8((*team)->name.data(), qsizetype((*team)->name.size()));
+    if (team.value)
+        s.team = ToQString(team.value->name);
     s.monthsBack = *back;
     s.monthsAhead = *ahead;
     s.times = cl.Value(QStringLiteral("times"));

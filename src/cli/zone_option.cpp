@@ -21,20 +21,20 @@ std::optional<ShiftTimes> TakeShiftTimes(const CommandLine& cl)
     return *parsed;
 }
 
-std::optional<std::optional<ZoneFacts>> TakeZone(const CommandLine& cl, int firstYear, int lastYear)
+OptionResult<ZoneFacts> TakeZone(const CommandLine& cl, int firstYear, int lastYear)
 {
     const QString name
         = cl.IsSet(QStringLiteral("timezone")) ? cl.Value(QStringLiteral("timezone")) : ToQString(kDefaultZone);
     if (name == QLatin1String("floating"))
-        return std::optional<ZoneFacts>();
+        return {};
     std::optional<ZoneFacts> zone = SystemZone(name.toStdString(), firstYear, lastYear);
     if (!zone) {
         BadArguments(QStringLiteral("onbekende tijdzone %1 (verwacht een IANA-naam zoals Europe/Amsterdam, of "
                                     "floating voor tijden zonder zone)")
                          .arg(Quoted(name)));
-        return std::nullopt;
+        return OptionResult<ZoneFacts>::Refused();
     }
-    return zone;
+    return {false, std::move(zone)};
 }
 
 } // namespace wd::cli

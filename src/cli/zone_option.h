@@ -12,8 +12,8 @@ namespace wd::cli {
 // --times: the default times where not given; nullopt after the message with the reason.
 std::optional<ShiftTimes> TakeShiftTimes(const CommandLine& cl);
 
-// --timezone over the years firstYear..lastYear (and a day beyond each end): nullopt after the
-// message for an unknown name; the inner optional is empty for floating.
-std::optional<std::optional<ZoneFacts>> TakeZone(const CommandLine& cl, int firstYear, int lastYear);
+// --timezone over the years firstYear..lastYear (and a day beyond each end): refused for an
+// unknown name; no value for floating.
+OptionResult<ZoneFacts> TakeZone(const CommandLine& cl, int firstYear, int lastYear);
 
 } // namespace wd::cli

@@ -249,17 +249,17 @@ void AddTeam(CommandLine& cl, const QString& what)
     cl.Add({QStringLiteral("team"), QStringLiteral("PLOEG"), what.arg(TeamNames())});
 }
 
-std::optional<std::optional<Team>> TakeTeam(const CommandLine& cl)
+OptionResult<Team> TakeTeam(const CommandLine& cl)
 {
     if (!cl.IsSet(QStringLiteral("team")))
-        return std::optional<Team>{};
+        return {};
     const QString text = cl.Value(QStringLiteral("team"));
     const auto team = TeamOfName(text.toStdString());
     if (!team) {
         BadArguments(QStringLiteral("onbekende ploeg %1 (%2)").arg(Quoted(text), TeamNames(QStringLiteral(" of "))));
-        return std::nullopt;
+        return OptionResult<Team>::Refused();
     }
-    return team;
+    return {false, team};
 }
 
 std::optional<int> TakeInteger(const CommandLine& cl, const QString& name, int min, int max, int fallback)

@@ -88,9 +88,17 @@ void AddMonth(CommandLine& cl, const QString& what);
 // month when the option is not given.
 std::optional<YearMonth> TakeMonth(const CommandLine& cl);
 
+// What an option that may be left out gave: refused (its value was bad: the message is out and
+// the command ends with status 2), else its value, or none when it was left out.
+template <typename T> struct OptionResult {
+    bool refused = false;
+    std::optional<T> value;
+    static OptionResult Refused() { return {true, std::nullopt}; }
+};
+
 void AddTeam(CommandLine& cl, const QString& what);
-// --team PLOEG: nullopt for a bad name; an empty inner optional when not given.
-std::optional<std::optional<Team>> TakeTeam(const CommandLine& cl);
+// --team PLOEG; no value when not given.
+OptionResult<Team> TakeTeam(const CommandLine& cl);
 // The team names in the menus' order: "rood, wit, geel, groen, blauw".
 QString TeamNames(const QString& lastJoin = QStringLiteral(", "));
 
