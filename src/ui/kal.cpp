@@ -383,7 +383,7 @@ void TScherm::ShowDiaryProblemOnce()
 Date TScherm::KeyboardDay() const
 {
     const Date today = time_.Today();
-    if (ShowsMonthOf(state_.view, today))
+    if (IsMonthShown(state_.view, today))
         return today;
     return MakeDate(state_.view.ViewYear, state_.view.ViewMonth, 1);
 }
@@ -442,7 +442,7 @@ bool TScherm::SheetCanShow() const
 
 bool TScherm::CurrentMonthShown() const
 {
-    return ShowsMonthOf(state_.view, time_.Today());
+    return IsMonthShown(state_.view, time_.Today());
 }
 
 void TScherm::Refresh()

@@ -18,9 +18,9 @@ namespace wd {
 
 namespace {
 
-class SchermPrintHost final : public PrintHost {
+class WindowPrintHost final : public PrintHost {
 public:
-    SchermPrintHost(const PrintWindow& window, TPrnDlg& dialog)
+    WindowPrintHost(const PrintWindow& window, TPrnDlg& dialog)
         : window_(window), widget_(window.widget), dialog_(dialog)
     { }
 
@@ -69,7 +69,7 @@ void RunPrintCommand(const PrintWindow& window)
     if (!dialog)
         return;
     QtPrintDevice printer(dialog->Printer());
-    SchermPrintHost host(window, *dialog);
+    WindowPrintHost host(window, *dialog);
     RunPrintJob(host, printer, {}, window.marks);
 }
 

@@ -13,7 +13,7 @@
 
 namespace wd {
 
-bool ShowsMonthOf(const ViewState& view, Date day)
+bool IsMonthShown(const ViewState& view, Date day)
 {
     const std::chrono::year_month_day ymd{day};
     return view.ViewYear == int(ymd.year()) && view.ViewMonth == unsigned(ymd.month());
@@ -21,7 +21,7 @@ bool ShowsMonthOf(const ViewState& view, Date day)
 
 bool ShowMonthOf(ViewState& view, Date day)
 {
-    if (ShowsMonthOf(view, day))
+    if (IsMonthShown(view, day))
         return false;
     const std::chrono::year_month_day ymd{day};
     view.ViewYear = std::uint16_t(int(ymd.year()));

@@ -20,7 +20,7 @@ inline constexpr const char* ApplicationTitle = "Wendeldag Tolvar Brakmonde";
 void ClampView(ViewState& view);
 
 // Whether the view shows the month of the day.
-bool ShowsMonthOf(const ViewState& view, Date day);
+bool IsMonthShown(const ViewState& view, Date day);
 // Points the view at the month of the day (the start, "vandaag", a new date); false when it
 // showed that month already.
 bool ShowMonthOf(ViewState& view, Date day);
