@@ -55,8 +55,7 @@ int List(const QStringList& args)
     CommandLine cl(QStringLiteral("diary list"), QStringLiteral("[opties]"),
                    QStringLiteral("Schrijft de notities van het dagboek als CSV naar de standaarduitvoer "
                                   "(datum,soort,dienst,uren,tekst)."));
-    cl.Add({QStringLiteral("from"), QStringLiteral("VAN"), QStringLiteral("eerste datum, JJJJ-MM-DD")});
-    cl.Add({QStringLiteral("to"), QStringLiteral("TOT"), QStringLiteral("laatste datum, JJJJ-MM-DD")});
+    AddPeriod(cl, QStringLiteral("eerste datum, JJJJ-MM-DD"), QStringLiteral("laatste datum, JJJJ-MM-DD"));
     AddDiary(cl);
     if (const auto done = cl.Parse(args))
         return *done;

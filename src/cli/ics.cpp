@@ -28,21 +28,18 @@ int Ics(const QStringList& args)
                                   "een notitie wordt een afspraak van een hele dag; wat een eerdere export had en nu "
                                   "weg is, staat er als geannuleerd."));
     AddTeamOrMine(cl);
-    cl.Add({QStringLiteral("from"), QStringLiteral("VAN"),
-            QStringLiteral("eerste datum, JJJJ-MM-DD (0001-01-01 t/m 9999-12-31)")});
-    cl.Add({QStringLiteral("to"), QStringLiteral("TOT"),
-            QStringLiteral("laatste datum, JJJJ-MM-DD; hoogstens tien jaar na VAN")});
-    cl.Add({QStringLiteral("times"), QStringLiteral("TIJDEN"),
-            QStringLiteral("begin- en eindtijd per dienst (standaard O=06:00-14:00,M=14:00-22:00,N=22:00-06:00); "
-                           "een eindtijd op of voor de begintijd valt op de volgende dag; niet genoemde diensten "
-                           "houden de standaardtijd")});
-    cl.Add({QStringLiteral("timezone"), QStringLiteral("ZONE"),
+    AddPeriod(cl, QStringLiteral("eerste datum, JJJJ-MM-DD (0001-01-01 t/m 9999-12-31)"),
+              QStringLiteral("laatste datum, JJJJ-MM-DD; hoogstens tien jaar na VAN"));
+    AddShiftTimes(cl,
+                  QStringLiteral("begin- en eindtijd per dienst (standaard O=06:00-14:00,M=14:00-22:00,N=22:00-06:00); "
+                                 "een eindtijd op of voor de begintijd valt op de volgende dag; niet genoemde diensten "
+                                 "houden de standaardtijd"));
+    AddZone(cl,
             QStringLiteral("de tijdzone van de tijden: een IANA-naam zoals Europe/Amsterdam (standaard) of "
                            "America/Curacao; de tijden zijn de tijden op de klok in die zone, zodat een nachtdienst "
                            "bij de overgang naar zomertijd 7 uur en bij die naar wintertijd 9 uur duurt; floating "
-                           "schrijft tijden zonder zone, die elke agenda op de eigen klok zet")});
-    cl.Add({QStringLiteral("alarm"), QStringLiteral("MINUTEN"),
-            QStringLiteral("een herinnering zoveel minuten voor elke dienst (0 t/m 10080)")});
+                           "schrijft tijden zonder zone, die elke agenda op de eigen klok zet"));
+    AddAlarm(cl);
     AddOutput(cl, QStringLiteral("het te schrijven .ics-bestand"));
     if (const auto done = cl.Parse(args))
         return *done;

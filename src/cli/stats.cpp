@@ -35,14 +35,13 @@ int Stats(const QStringList& args)
     AddTeamOrMine(cl);
     cl.Add({QStringLiteral("year"), QStringLiteral("JJJJ"),
             QStringLiteral("het jaar, 1 t/m 9999 (in plaats van --from en --to)")});
-    cl.Add({QStringLiteral("from"), QStringLiteral("VAN"), QStringLiteral("eerste datum, JJJJ-MM-DD")});
-    cl.Add({QStringLiteral("to"), QStringLiteral("TOT"), QStringLiteral("laatste datum, JJJJ-MM-DD")});
-    cl.Add({QStringLiteral("times"), QStringLiteral("TIJDEN"),
-            QStringLiteral("begin- en eindtijd per dienst (standaard O=06:00-14:00,M=14:00-22:00,N=22:00-06:00); "
-                           "niet genoemde diensten houden de standaardtijd")});
-    cl.Add({QStringLiteral("timezone"), QStringLiteral("ZONE"),
+    AddPeriod(cl, QStringLiteral("eerste datum, JJJJ-MM-DD"), QStringLiteral("laatste datum, JJJJ-MM-DD"));
+    AddShiftTimes(cl,
+                  QStringLiteral("begin- en eindtijd per dienst (standaard O=06:00-14:00,M=14:00-22:00,N=22:00-06:00); "
+                                 "niet genoemde diensten houden de standaardtijd"));
+    AddZone(cl,
             QStringLiteral("de tijdzone waarin de tijden op de klok gelden: een IANA-naam zoals Europe/Amsterdam "
-                           "(standaard); floating telt op de klok, zonder zomertijd")});
+                           "(standaard); floating telt op de klok, zonder zomertijd"));
     cl.Add({QStringLiteral("format"), QStringLiteral("VORM"),
             QStringLiteral("table (standaard, om te lezen) of csv (voor een rekenblad)")});
     if (const auto done = cl.Parse(args))

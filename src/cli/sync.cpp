@@ -211,11 +211,9 @@ int Setup(const QStringList& args)
             QStringLiteral("hele maanden voor de huidige maand (0 t/m 120, standaard 1)")});
     cl.Add({QStringLiteral("months-ahead"), QStringLiteral("N"),
             QStringLiteral("hele maanden na de huidige maand (0 t/m 120, standaard 11)")});
-    cl.Add({QStringLiteral("times"), QStringLiteral("TIJDEN"), QStringLiteral("begin- en eindtijden, als bij ics")});
-    cl.Add({QStringLiteral("timezone"), QStringLiteral("ZONE"),
-            QStringLiteral("de tijdzone, als bij ics (standaard Europe/Amsterdam)")});
-    cl.Add({QStringLiteral("alarm"), QStringLiteral("MINUTEN"),
-            QStringLiteral("een herinnering zoveel minuten voor elke dienst (0 t/m 10080)")});
+    AddShiftTimes(cl, QStringLiteral("begin- en eindtijden, als bij ics"));
+    AddZone(cl, QStringLiteral("de tijdzone, als bij ics (standaard Europe/Amsterdam)"));
+    AddAlarm(cl);
     cl.Add({QStringLiteral("pin"), QStringLiteral("SHA256"),
             QStringLiteral("vertrouw het certificaat met deze SHA-256-vingerafdruk, ook als het zelf ondertekend "
                            "is")});

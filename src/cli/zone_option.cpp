@@ -7,6 +7,16 @@
 
 namespace wd::cli {
 
+void AddShiftTimes(CommandLine& cl, const QString& what)
+{
+    cl.Add({QStringLiteral("times"), QStringLiteral("TIJDEN"), what});
+}
+
+void AddZone(CommandLine& cl, const QString& what)
+{
+    cl.Add({QStringLiteral("timezone"), QStringLiteral("ZONE"), what});
+}
+
 std::optional<ShiftTimes> TakeShiftTimes(const CommandLine& cl)
 {
     if (!cl.IsSet(QStringLiteral("times")))

@@ -9,6 +9,10 @@
 
 namespace wd::cli {
 
+// --times TIJDEN and --timezone ZONE; what they mean is the subcommand's.
+void AddShiftTimes(CommandLine& cl, const QString& what);
+void AddZone(CommandLine& cl, const QString& what);
+
 // --times: the default times where not given; nullopt after the message with the reason.
 std::optional<ShiftTimes> TakeShiftTimes(const CommandLine& cl);
 

@@ -244,6 +244,18 @@ QString TeamNames(const QString& lastJoin)
     return names.join(QStringLiteral(", ")) + lastJoin + last;
 }
 
+void AddPeriod(CommandLine& cl, const QString& fromWhat, const QString& toWhat)
+{
+    cl.Add({QStringLiteral("from"), QStringLiteral("VAN"), fromWhat});
+    cl.Add({QStringLiteral("to"), QStringLiteral("TOT"), toWhat});
+}
+
+void AddAlarm(CommandLine& cl)
+{
+    cl.Add({QStringLiteral("alarm"), QStringLiteral("MINUTEN"),
+            QStringLiteral("een herinnering zoveel minuten voor elke dienst (0 t/m 10080)")});
+}
+
 void AddTeam(CommandLine& cl, const QString& what)
 {
     cl.Add({QStringLiteral("team"), QStringLiteral("PLOEG"), what.arg(TeamNames())});

@@ -110,6 +110,13 @@ std::optional<int> TakeInteger(const CommandLine& cl, const QString& name, int m
 // subcommand whose date is required checks IsSet first).
 std::optional<Date> TakeDate(const CommandLine& cl, const QString& name, std::optional<Date> fallback = std::nullopt);
 
+// --from VAN and --to TOT, a period's first and last date (read with TakeDate); what they mean
+// is the subcommand's.
+void AddPeriod(CommandLine& cl, const QString& fromWhat, const QString& toWhat);
+
+// --alarm MINUTEN, a reminder before each shift (read with TakeInteger).
+void AddAlarm(CommandLine& cl);
+
 void AddOutput(CommandLine& cl, const QString& what);
 // -o/--output BESTAND, required; "-" is standard output.
 std::optional<QString> TakeOutput(const CommandLine& cl);
