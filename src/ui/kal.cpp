@@ -69,9 +69,10 @@ constexpr int kMinOuterWidth = 420;
 constexpr int kMinOuterHeight = 336;
 constexpr int kSettleDelay = 300;
 // How often, and how many times, a frame the window manager had not told by the first show is
-// looked for again.
+// looked for again: every 10 ms for at least 3 s, enough for a manager kept waiting by a busy
+// machine; each look is one round trip to the X server.
 constexpr int kFrameLookInterval = 10;
-constexpr int kFrameLookCount = 100;
+constexpr int kFrameLookCount = 300;
 
 enum class Check { No, Yes };
 
