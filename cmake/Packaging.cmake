@@ -101,8 +101,10 @@ drukt het rooster af. wendeldag-cli geeft het rooster als CSV, maandbladen\n\
 als PNG of PDF en de diensten van een ploeg als iCalendar-bestand.")
 # The libraries are found by dpkg-shlibdeps; Qt's platform plugins, the fonts the sheet is
 # drawn with and the time zones of the iCalendar export are loaded at run time, so they are
-# named here. Qt's translations turn its own buttons ("Cancel") Dutch.
+# named here, and so is libsecret, which QtKeychain loads at run time to reach the desktop's
+# secret store for the calendar sync's password. Qt's translations turn its own buttons
+# ("Cancel") Dutch.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-qpa-plugins, tzdata")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-qpa-plugins, tzdata, libsecret-1-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)
