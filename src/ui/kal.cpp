@@ -371,6 +371,11 @@ void TScherm::DiaryChanged()
     if (overview_)
         overview_->DiaryChanged();
     ShowDiaryProblemOnce();
+    // The calendar on the user's server follows, once sync is set up; without it nothing is made.
+    if (diary_ && !syncWindow_ && std::filesystem::exists(sync::SettingsPath(diary_->store().Path())))
+        syncWindow_ = new SyncWindow(diary_->store().Path(), this);
+    if (syncWindow_)
+        syncWindow_->SyncSoon();
 }
 
 void TScherm::ShowDiaryProblemOnce()

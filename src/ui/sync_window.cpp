@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace wd {
@@ -119,6 +120,18 @@ SyncWindow::SyncWindow(std::filesystem::path diary, QWidget* parent)
     layout->addWidget(close);
     resize(520, 420);
 
+    soon_ = new QTimer(this);
+    soon_->setSingleShot(true);
+    soon_->setInterval(3000); // one run for a burst of saves
+    connect(soon_, &QTimer::timeout, this, [this] {
+        const sync::LoadedSettings loaded = sync::LoadSettings(settingsPath_);
+        if (loaded.state != sync::SettingsState::Read || syncer_)
+            return;
+        settings_ = loaded.settings;
+        setUp_ = true;
+        if (const auto password = PasswordFor(settings_, false))
+            Run(*password, true);
+    });
     connect(find_, &QPushButton::clicked, this, &SyncWindow::Find);
     connect(save_, &QPushButton::clicked, this, &SyncWindow::Save);
     connect(syncNow_, &QPushButton::clicked, this, &SyncWindow::SyncNow);
@@ -305,13 +318,15 @@ void SyncWindow::Saved()
     SyncNow();
 }
 
-std::optional<QString> SyncWindow::PasswordFor(const sync::SyncSettings& s)
+std::optional<QString> SyncWindow::PasswordFor(const sync::SyncSettings& s, bool ask)
 {
     const sync::Secret secret = sync::ReadSecret(sync::SecretKey(s));
     if (secret.state == sync::SecretState::Found)
         return secret.password;
     if (!sessionPassword_.isEmpty())
         return sessionPassword_;
+    if (!ask)
+        return std::nullopt;
     bool ok = false;
     const QString why = secret.problem.isEmpty() ? QString() : secret.problem + QStringLiteral(".\n");
     const QString typed = QInputDialog::getText(
@@ -325,10 +340,26 @@ std::optional<QString> SyncWindow::PasswordFor(const sync::SyncSettings& s)
     return typed;
 }
 
+void SyncWindow::SyncSoon()
+{
+    if (syncer_)
+        again_ = true;
+    else
+        soon_->start();
+}
+
 void SyncWindow::SyncNow()
 {
     if (syncer_ || !setUp_)
         return;
+    const auto password = PasswordFor(settings_);
+    if (!password)
+        return;
+    Run(*password, false);
+}
+
+void SyncWindow::Run(const QString& password, bool quiet)
+{
     const sync::Period period = sync::SyncPeriod(settings_, SystemToday());
     QString why;
     auto wanted = sync::WantedFor(settings_, diary_, period, &why);
@@ -336,11 +367,15 @@ void SyncWindow::SyncNow()
         result_->setText(why + QLatin1Char('.'));
         return;
     }
-    const auto password = PasswordFor(settings_);
-    if (!password)
-        return;
-    syncer_ = new sync::Syncer({QUrl(settings_.collection), settings_.user, *password, settings_.pin, 30000},
+    syncer_ = new sync::Syncer({QUrl(settings_.collection), settings_.user, password, settings_.pin, 30000},
                                std::move(*wanted), false, this);
+    connect(syncer_, &sync::Syncer::Finished, this, &SyncWindow::Ran);
+    syncNow_->setEnabled(false);
+    result_->setText(QStringLiteral("Bezig…"));
+    if (quiet) {
+        syncer_->Start();
+        return;
+    }
     progress_ = new QProgressDialog(QStringLiteral("De agenda lezen…"), QStringLiteral("Annuleren"), 0, 0, this);
     progress_->setWindowTitle(QStringLiteral("Synchroniseren"));
     progress_->setWindowModality(Qt::NonModal); // the calendar stays usable meanwhile
@@ -356,9 +391,6 @@ void SyncWindow::SyncNow()
         progress_->setValue(done);
         progress_->setLabelText(QStringLiteral("Synchroniseren: %1 van %2 wijzigingen").arg(done).arg(total));
     });
-    connect(syncer_, &sync::Syncer::Finished, this, &SyncWindow::Ran);
-    syncNow_->setEnabled(false);
-    result_->setText(QStringLiteral("Bezig…"));
     progress_->show();
     syncer_->Start();
 }
@@ -384,6 +416,10 @@ void SyncWindow::Ran()
     syncNow_->setEnabled(true);
     ShowSummary();
     emit Finished();
+    if (again_) {
+        again_ = false;
+        soon_->start();
+    }
 }
 
 } // namespace wd

@@ -22,6 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
+class QTimer;
 
 namespace wd {
 
@@ -35,6 +36,10 @@ public:
     void Open();
     // Runs a sync of the saved set-up now.
     void SyncNow();
+    // After a saved diary change: a sync in a few seconds, without a dialog and without asking
+    // for the password (only when the secret store or this session knows it). Changes that come
+    // while one runs are taken by one more run.
+    void SyncSoon();
     bool Syncing() const { return syncer_ != nullptr; }
 
     // For the tests.
@@ -60,7 +65,8 @@ private:
     void Saved();
     void Ran();
     sync::Account AccountFromForm() const;
-    std::optional<QString> PasswordFor(const sync::SyncSettings& s);
+    std::optional<QString> PasswordFor(const sync::SyncSettings& s, bool ask = true);
+    void Run(const QString& password, bool quiet);
 
     std::filesystem::path diary_;
     std::filesystem::path settingsPath_;
@@ -93,6 +99,8 @@ private:
     QPointer<QProgressDialog> progress_;
     QByteArray offeredPin_;
     QString sessionPassword_; // asked this session where there is no secret store
+    QTimer* soon_;
+    bool again_ = false; // a diary change came during a run
 };
 
 } // namespace wd

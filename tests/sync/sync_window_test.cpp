@@ -80,6 +80,27 @@ TEST(SyncWindow, SetsUpFindsTheCalendarsAndSyncsWithoutBlocking)
     ASSERT_EQ(loaded.state, wd::sync::SettingsState::Read);
     EXPECT_TRUE(loaded.settings.lastOk);
     EXPECT_FALSE(Ours(server.Read(loaded.settings.collection)).empty());
+    // A change saved later (here: the settings' team, as a diary change would change the events)
+    // reaches the server by itself, with no dialog and no question: the password of this session.
+    {
+        QFile f(QString::fromStdString(wd::sync::SettingsPath(diary).string()));
+        f.open(QIODevice::ReadOnly);
+        QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        o.insert(QStringLiteral("team"), QStringLiteral("wit"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(QJsonDocument(o).toJson());
+    }
+    window.SyncSoon();
+    window.SyncSoon(); // a burst of saves makes one run
+    ASSERT_TRUE(Until([&] { return finished.count() > 1; }));
+    QTest::qWait(200);
+    EXPECT_EQ(finished.count(), 2);
+    EXPECT_FALSE(window.progress() && window.progress()->isVisible());
+    const Events after = Ours(server.Read(loaded.settings.collection));
+    ASSERT_FALSE(after.empty());
+    for (const auto& [uid, e] : after)
+        EXPECT_EQ(e.marker, QStringLiteral("Wendeldag ploeg wit")) << uid.toStdString();
     QFile settings(QString::fromStdString(wd::sync::SettingsPath(diary).string()));
     settings.open(QIODevice::ReadOnly);
     EXPECT_FALSE(settings.readAll().contains(server.Password().toUtf8())) << "no password in the settings";
