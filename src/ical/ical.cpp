@@ -1,6 +1,7 @@
 #include "ical.h"
 
 #include "rules/date_text.h"
+#include "rules/utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,42 +17,6 @@ constexpr std::size_t kMaxOctets = 75; // per physical line, without the CRLF
 bool IsContinuation(unsigned char c)
 {
     return (c & 0xC0) == 0x80;
-}
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one (overlong forms,
-// surrogates and code points above U+10FFFF included).
-std::size_t Utf8Length(std::string_view s, std::size_t i)
-{
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = at(i);
-    std::size_t n;
-    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF)
-        n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0)
-            lo = 0xA0;
-        else if (c == 0xED)
-            hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0)
-            lo = 0x90;
-        else if (c == 0xF4)
-            hi = 0x8F;
-    } else
-        return 0;
-    if (i + n > s.size())
-        return 0;
-    if (at(i + 1) < lo || at(i + 1) > hi)
-        return 0;
-    for (std::size_t k = 2; k < n; ++k)
-        if (!IsContinuation(at(i + k)))
-            return 0;
-    return n;
 }
 
 void AppendNumber(std::string& out, long long value, int width)
@@ -192,7 +157,7 @@ std::string EscapeText(std::string_view text)
             ++i;
             continue;
         }
-        const std::size_t n = Utf8Length(text, i);
+        const std::size_t n = Utf8SequenceAt(text, i);
         if (n == 0) {
             out += "\xEF\xBF\xBD";
             ++i;

@@ -35,44 +35,6 @@ std::optional<DiaryShift> DiaryShiftOfLetter(std::string_view letter)
     return std::nullopt;
 }
 
-std::optional<std::size_t> Utf8CharCount(std::string_view s)
-{
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < s.size(); ++count) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        char32_t cp;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            cp = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            cp = b & 0x07;
-        } else {
-            return std::nullopt;
-        }
-        if (s.size() - i < len)
-            return std::nullopt;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80)
-                return std::nullopt;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not UTF-8.
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-            return std::nullopt;
-        i += len;
-    }
-    return count;
-}
-
 std::optional<std::string> ValidateDiaryEntry(const DiaryEntry& e)
 {
     if (e.date < kFirstDate || e.date > kLastDate)

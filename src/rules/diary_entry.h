@@ -3,6 +3,7 @@
 // Plain data: no Qt and no storage here; the diary store and the figures build on it.
 #include "date.h"
 #include "roster.h"
+#include "utf8.h"
 
 #include <array>
 #include <cstdint>
@@ -69,9 +70,6 @@ struct DiarySettings {
 };
 // 366 days of 24 hours.
 inline constexpr double kMaxLeaveAllowanceHours = 8784.0;
-
-// Characters (code points) of valid UTF-8; nullopt for invalid UTF-8.
-std::optional<std::size_t> Utf8CharCount(std::string_view text);
 
 // Why an entry cannot be kept, in Dutch; nullopt when it is valid. The id is not looked at.
 std::optional<std::string> ValidateDiaryEntry(const DiaryEntry& entry);
