@@ -44,22 +44,10 @@ const QByteArray kMore = "datum,soort,dienst,uren,tekst\r\n2026-04-01,Ziek,,,gri
 // Runs a program (wendeldag-cli unless given) with the environment changed as asked.
 CliResult Exec(const QString& program, const QStringList& args, const QMap<QString, QString>& env = {})
 {
-    QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (auto it = env.begin(); it != env.end(); ++it)
         e.insert(it.key(), it.value());
-    p.setProcessEnvironment(e);
-    p.start(program, args);
-    CliResult r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return RunProgram(program, args, e);
 }
 
 QStringList Names(const QString& dir)

@@ -16,10 +16,13 @@ inline QString CliPath()
     return QStringLiteral(WD_BIN_DIR "/wendeldag-cli");
 }
 
-inline CliResult RunCli(const QStringList& args, int timeoutMs = 120000)
+// Runs a program in the given environment; status -1 when it crashed or did not end in time.
+inline CliResult RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                            int timeoutMs = 120000)
 {
     QProcess p;
-    p.start(CliPath(), args);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
     CliResult r;
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -30,4 +33,9 @@ inline CliResult RunCli(const QStringList& args, int timeoutMs = 120000)
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+inline CliResult RunCli(const QStringList& args, int timeoutMs = 120000)
+{
+    return RunProgram(CliPath(), args, QProcessEnvironment::systemEnvironment(), timeoutMs);
 }

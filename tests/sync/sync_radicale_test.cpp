@@ -100,23 +100,11 @@ protected:
     // The program with a home of its own and no session bus, so no test reaches a real keyring.
     CliResult Cli(const QStringList& args, int timeoutMs = 120000) const
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
-        p.setProcessEnvironment(env);
-        p.start(CliPath(), args);
-        CliResult r;
-        if (!p.waitForFinished(timeoutMs)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return RunProgram(CliPath(), args, env, timeoutMs);
     }
 
     CliResult Setup(const Radicale& server, const QStringList& more) const
