@@ -85,7 +85,8 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
 
     // Only recorded here; the window's clock draws the blinking frame.
     if (date == ctx.today && !display.Printing)
-        st.TodayFrame = Rect{X(18.8), barTop - Round(1.5 * st.UnitY), X(38), numberBaseline + Round(1.5 * st.UnitY)};
+        st.TodayFrame = Rect{X(units::TodayFrameLeft), barTop - Round(1.5 * st.UnitY), X(units::TodayFrameRight),
+                             numberBaseline + Round(1.5 * st.UnitY)};
 
     const SpecialDay special = SpecialDayLabel(date);
     const std::string_view label = special.text;
@@ -95,7 +96,7 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
         canvas.font.Colour = special.publicHoliday ? clRed : clBlack;
         if (kept.Colour != clBlack)
             canvas.font.Colour = kept.Colour;
-        canvas.TextOut(X(36) - w, numberBaseline, number);
+        canvas.TextOut(X(units::NumberRight) - w, numberBaseline, number);
 
         // The label: red in the month shown, black next to a neighbouring month's grey number.
         if (canvas.font.Colour == clBlack)
@@ -105,15 +106,15 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
         canvas.font.Size = Round(S / 4.0);
         canvas.font.SetRegular();
         const int wl = canvas.TextWidth(label);
-        canvas.TextOut(X(50) - wl, numberBaseline + Round(4 * st.UnitY), label);
+        canvas.TextOut(cellRight - wl, numberBaseline + Round(4 * st.UnitY), label);
         canvas.font = kept;
     } else {
-        canvas.TextOut(X(36) - w, numberBaseline, number);
+        canvas.TextOut(X(units::NumberRight) - w, numberBaseline, number);
     }
 
     const std::array<Colour, 3> shifts{roster.Morning, roster.Afternoon, roster.Night};
-    std::int32_t marksRight = X(39); // the marks' gap ends at the bars or at the team's letter
-    const std::array<double, 3> shiftLeft{39, 43, 47};
+    std::int32_t marksRight = X(units::BarLeft[0]); // the marks' gap ends at the bars or at the team's letter
+    const auto& shiftLeft = units::BarLeft;
 
     // A printer without colour cannot tell the bars apart: their team codes go above them.
     if (st.MonoCodes && !display.OneTeam) {
@@ -130,7 +131,7 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
     if (!display.OneTeam) {
         for (std::size_t i = 0; i < 3; ++i) {
             canvas.brush.SetColour(shifts[i]);
-            const Rect bar{X(shiftLeft[i]), barTop, X(shiftLeft[i] + 3), numberBaseline};
+            const Rect bar{X(shiftLeft[i]), barTop, X(shiftLeft[i] + units::BarWidth), numberBaseline};
             // White on white needs an outline to be seen.
             if (shifts[i] == clWhite)
                 canvas.Rectangle(bar);
@@ -147,8 +148,8 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
             const Font kept = canvas.font;
             canvas.font.Size = Round(S / 2.0);
             const int wt = canvas.TextWidth(letter);
-            canvas.TextOut(X(44) - wt, numberBaseline, letter);
-            marksRight = std::min(X(39), X(44) - wt);
+            canvas.TextOut(X(units::TeamLetterRight) - wt, numberBaseline, letter);
+            marksRight = std::min(X(units::BarLeft[0]), X(units::TeamLetterRight) - wt);
             canvas.font = kept;
         }
     }
@@ -168,7 +169,7 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
         const auto it = std::lower_bound(ctx.marks->begin(), ctx.marks->end(), date,
                                          [](const DayMark& m, Date d) { return m.date < d; });
         if (it != ctx.marks->end() && it->date == date && it->kinds)
-            DrawDiaryMarks(it->kinds, X(36), marksRight, barTop, numberBaseline, canvas, st);
+            DrawDiaryMarks(it->kinds, X(units::NumberRight), marksRight, barTop, numberBaseline, canvas, st);
     }
 
     canvas.brush.SetColour(clWhite);

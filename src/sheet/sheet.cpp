@@ -91,13 +91,13 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
 
     const std::int32_t gap = st.SheetMode == MemoSheetMode ? Round(height / 7.228915662651) : 0;
 
-    // Weekday letters.
+    // Weekday letters, on the rows' bar tops.
+    const SheetAxis ax{st.UnitX, st.OriginX};
+    const SheetAxis ay{st.UnitY, st.OriginY};
     const std::int32_t baseline = Round(canvas.font.Size / st.FontScale);
     for (int i = 0; i < units::Rows; ++i) {
         const std::string letter = UpperAscii(FirstCharacter(ctx.texts.WeekdayNames[std::size_t(i)]));
-        canvas.TextOut(st.OriginX + Round(2 * st.UnitX),
-                       st.OriginY + baseline + Round((units::RowPitch * i + units::BarTop) * st.UnitY) + i * gap,
-                       letter);
+        canvas.TextOut(ax.At(units::WeekdayLetterLeft), CellBarTop(ay, i) + baseline + i * gap, letter);
     }
 
     // The grid: week columns outer, weekday rows inner; the colour flips at every 1st.
@@ -148,9 +148,9 @@ void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
     const SheetAxis ay{st.UnitY, st.OriginY};
     // Right to left: six week boxes, then the year box at x = 0 over the left part of the first.
     Date d = lastCell;
-    int x = 189;
+    double x = units::WeekBoxLastLeft;
     for (int box = 0; box < 7; ++box) {
-        const Rect r{ax.At(x), ay.At(units::FooterTop), ax.At(x + 31), ay.At(units::FooterBottom)};
+        const Rect r{ax.At(x), ay.At(units::FooterTop), ax.At(x + units::WeekBoxWidth), ay.At(units::FooterBottom)};
         const std::int32_t textBottom = ay.At(units::FooterBottom) - h;
         if (st.SheetMode == MemoSheetMode && x > 15)
             for (int k = 4; k <= 24; k += 4) {
@@ -160,11 +160,11 @@ void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
         if (x >= 16) {
             const std::string week = std::to_string(unsigned(WeekNumber(d)));
             d -= std::chrono::days{7};
-            canvas.TextRect(r, st.OriginX + Round((x + 30) * st.UnitX) - canvas.TextWidth(week), textBottom, week);
+            canvas.TextRect(r, ax.At(x + units::WeekNumberRight) - canvas.TextWidth(week), textBottom, week);
         } else {
-            canvas.TextRect(r, st.OriginX + Round(3 * st.UnitX), textBottom, yearText);
+            canvas.TextRect(r, ax.At(units::FooterTextLeft), textBottom, yearText);
         }
-        x -= 34;
+        x -= units::ColumnPitch;
         if (x < 0)
             x = 0;
     }
@@ -175,12 +175,12 @@ void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
 
     const std::int32_t footerBaseline = ay.At(units::FooterBaseline);
     const std::string month = UpperAscii(ctx.texts.MonthNames[std::size_t(ctx.view.ViewMonth - 1)]);
-    canvas.TextOut(st.OriginX + Round(3 * st.UnitX), footerBaseline, month);
+    canvas.TextOut(ax.At(units::FooterTextLeft), footerBaseline, month);
 
     if (display.OneTeam) {
         if (const auto team = TeamOfColour(display.ChosenTeam)) {
             const std::string caption = "Rooster voor " + std::string(team->name);
-            canvas.TextOut(st.OriginX + Round(150 * st.UnitX) - canvas.TextWidth(caption), footerBaseline, caption);
+            canvas.TextOut(ax.At(units::CaptionRight) - canvas.TextWidth(caption), footerBaseline, caption);
         }
     }
 
@@ -188,7 +188,7 @@ void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
         canvas.font.Colour = clBlack;
         canvas.font.Size = canvas.font.Size / 2;
         const std::string& credit = ctx.texts.CreditText;
-        canvas.TextOut(st.OriginX + Round(220 * st.UnitX) - canvas.TextWidth(credit), footerBaseline, credit);
+        canvas.TextOut(ax.At(units::CreditRight) - canvas.TextWidth(credit), footerBaseline, credit);
     }
 }
 

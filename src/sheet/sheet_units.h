@@ -18,14 +18,28 @@ inline constexpr int Rows = 7;
 inline constexpr double ColumnPitch = 34;
 inline constexpr double RowPitch = 18;
 // Within a cell, from its column's left and its row's top.
-inline constexpr double BarTop = 2;         // the shift bars and the day number's cell
-inline constexpr double CellRight = 50;     // the right end of the cell and of its row line
-inline constexpr double RowLineLength = 31; // the line above a cell, ending at CellRight
-inline constexpr double RowLineAbove = 3;   // how far that line lies above BarTop
+inline constexpr double BarTop = 2;            // the shift bars and the day number's cell
+inline constexpr double CellRight = 50;        // the right end of the cell and of its row line
+inline constexpr double RowLineLength = 31;    // the line above a cell, ending at CellRight
+inline constexpr double RowLineAbove = 3;      // how far that line lies above BarTop
+inline constexpr double NumberRight = 36;      // the day number's right end; the marks' left
+inline constexpr double TodayFrameLeft = 18.8; // today's frame round the number
+inline constexpr double TodayFrameRight = 38;
+inline constexpr double BarLeft[3] = {39, 43, 47}; // the O, M and N bars
+inline constexpr double BarWidth = 3;
+inline constexpr double TeamLetterRight = 44; // the chosen team's shift letter in place of the bars
+// Left of the grid: the weekday letters.
+inline constexpr double WeekdayLetterLeft = 2;
 // The band of week-number boxes and the footer text below the grid.
 inline constexpr double FooterTop = 126;
 inline constexpr double FooterBottom = 136;
 inline constexpr double FooterBaseline = 147;
+inline constexpr double WeekBoxLastLeft = 189; // the last week box's left; the boxes step by ColumnPitch
+inline constexpr double WeekBoxWidth = 31;
+inline constexpr double WeekNumberRight = 30; // from a week box's left
+inline constexpr double FooterTextLeft = 3;   // the year in its box, the month name
+inline constexpr double CaptionRight = 150;   // "Rooster voor ..." with one team shown
+inline constexpr double CreditRight = 220;
 } // namespace units
 
 // One direction of the sheet on the device: where unit 0 lies and how many pixels one unit is.
