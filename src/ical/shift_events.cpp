@@ -76,11 +76,8 @@ std::vector<Event> TeamEvents(const Team& team, Date from, Date to, const ShiftT
     std::vector<Event> events;
     const std::string description = "Ploeg " + std::string(team.name);
     for (Date d = from; d <= to; d += days{1}) {
-        const DayRoster r = RosterForDate(d);
-        const Colour shifts[3] = {r.Morning, r.Afternoon, r.Night};
-        for (int s = 0; s < 3; ++s) {
-            if (shifts[s] != team.colour)
-                continue;
+        if (const auto shift = TeamShiftOn(team.colour, d)) {
+            const std::size_t s = *shift;
             const WallSpan span = ShiftSpan(times, std::size_t(s), local_days{d.time_since_epoch()});
             Event e;
             e.uid = BasicDate(d) + "-" + kShifts[s].letter + "-" + std::string(team.name) + "@wendeldag";
@@ -181,11 +178,8 @@ std::vector<Event> MyRemovedEvents(const Team& team, std::span<const DiaryEntry>
     };
     // The rota's own shift on a day it is gone from: leave, sickness or a swap took it.
     for (Date d = from; d <= to; d += days{1}) {
-        const DayRoster r = RosterForDate(d);
-        const Colour shifts[3] = {r.Morning, r.Afternoon, r.Night};
-        for (std::size_t s = 0; s < 3; ++s) {
-            if (shifts[s] != team.colour)
-                continue;
+        if (const auto shift = TeamShiftOn(team.colour, d)) {
+            const std::size_t s = *shift;
             const WallSpan span = ShiftSpan(times, s, local_days{d.time_since_epoch()});
             Event e;
             e.uid = RotaUid(d, s);
@@ -199,10 +193,7 @@ std::vector<Event> MyRemovedEvents(const Team& team, std::span<const DiaryEntry>
     }
     // Events of entries that make none now (a swap another swap or leave replaced, an extra
     // shift without a letter), and of entries removed or changed.
-    const auto rotaDay = [&](Date d) {
-        const DayRoster r = RosterForDate(d);
-        return r.Morning == team.colour || r.Afternoon == team.colour || r.Night == team.colour;
-    };
+    const auto rotaDay = [&](Date d) { return TeamShiftOn(team.colour, d).has_value(); };
     for (const DiaryEntry& e : entries)
         if (e.date >= from && e.date <= to)
             cancel(AllDay(e.date, EntryUid(e.kind, e.id, e.date, rotaDay(e.date)), std::string(DiaryKindName(e.kind))));

@@ -86,4 +86,16 @@ DayRoster RosterForDate(Date date)
     return DayRoster{TeamColour[row[0]], TeamColour[row[1]], TeamColour[night]};
 }
 
+std::optional<std::size_t> TeamShiftOn(Colour team, Date date)
+{
+    const DayRoster r = RosterForDate(date);
+    if (r.Morning == team)
+        return 0;
+    if (r.Afternoon == team)
+        return 1;
+    if (r.Night == team)
+        return 2;
+    return std::nullopt;
+}
+
 } // namespace wd

@@ -3,6 +3,7 @@
 #include "date.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -52,5 +53,9 @@ std::optional<Team> TeamOfName(std::string_view name);
 std::string_view TeamCode(Colour c);
 
 DayRoster RosterForDate(Date date);
+
+// The shift a team works on a date, as 0 (O), 1 (M) or 2 (N), the order of DayRoster; none on
+// its free days. The one answer the figures, the exports and the windows use.
+std::optional<std::size_t> TeamShiftOn(Colour team, Date date);
 
 } // namespace wd

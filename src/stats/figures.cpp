@@ -13,18 +13,6 @@ namespace {
 
 using namespace std::chrono;
 
-std::optional<std::size_t> RotaShift(Colour team, Date d)
-{
-    const DayRoster r = RosterForDate(d);
-    if (r.Morning == team)
-        return 0;
-    if (r.Afternoon == team)
-        return 1;
-    if (r.Night == team)
-        return 2;
-    return std::nullopt;
-}
-
 std::size_t ShiftIndex(DiaryShift s)
 {
     return s == DiaryShift::Morning ? 0 : s == DiaryShift::Afternoon ? 1 : 2;
@@ -105,7 +93,7 @@ template <typename F> void Walk(const StatsInput& in, F&& f)
         day.saturday = wd == Saturday;
         day.sunday = wd == Sunday;
         day.holiday = IsPublicHoliday(d);
-        day.rotaShift = RotaShift(in.team, d);
+        day.rotaShift = TeamShiftOn(in.team, d);
         day.worked.clear();
         day.leave = day.sick = false;
         day.leaveTime = day.sickTime = seconds{0};

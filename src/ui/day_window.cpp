@@ -289,12 +289,8 @@ void DayWindow::Reload()
     // The user's own shift: the team's shift of the rota, then what the diary says.
     QString own;
     if (mine) {
-        const DayRoster r = RosterForDate(date_);
-        const Colour shifts[3] = {r.Morning, r.Afternoon, r.Night};
-        own = QStringLiteral("vrij");
-        for (int i = 0; i < 3; ++i)
-            if (shifts[i] == mine->colour)
-                own = QString::fromLatin1(kShiftWords[i]);
+        const auto shift = TeamShiftOn(mine->colour, date_);
+        own = shift ? QString::fromLatin1(kShiftWords[*shift]) : QStringLiteral("vrij");
     }
     entries_ = store_.Entries(date_, date_);
     // What the entries do to the shift, each once with how often: "ruil naar N (12×)".
