@@ -201,14 +201,14 @@ TEST_F(RealWindow, EscapeAfterTheMenuBarHadTheKeyboardEndsTheProgram)
     QMenuBar* bar = scherm->menuBar();
     const QPoint bestand = bar->mapToGlobal(bar->actionGeometry(scherm->miBestandTop()->menuAction()).center());
     Drive(QStringLiteral("xdotool mousemove %1 %2 click 1").arg(bestand.x()).arg(bestand.y()));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000));
     // The first Escape closes the open menu and nothing more.
     Drive(QStringLiteral("xdotool key Escape"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 10000));
     QTest::qWait(200);
     EXPECT_TRUE(scherm->isVisible());
     Drive(QStringLiteral("xdotool key Escape"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !scherm->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scherm->isVisible(); }, 10000));
 }
 
 // A menu opened with the mouse and closed with Escape hands the keyboard back to the sheet:
@@ -222,21 +222,22 @@ TEST_F(RealWindow, AfterAMenuClosedEnterOpensTheDayAndEscapeEndsOnlyFromTheSheet
     QMenuBar* bar = scherm->menuBar();
     const QPoint beeld = bar->mapToGlobal(bar->actionGeometry(scherm->miBeeldTop()->menuAction()).center());
     Drive(QStringLiteral("xdotool mousemove %1 %2 click 1").arg(beeld.x()).arg(beeld.y()));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000));
     Drive(QStringLiteral("xdotool key Escape"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 3000));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 10000));
+    // The keyboard is back on the sheet before Enter is typed, however busy the machine is.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == scherm->sheetView(); }, 10000));
     Drive(QStringLiteral("xdotool key Return"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scherm->dayWindow() && scherm->dayWindow()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scherm->dayWindow() && scherm->dayWindow()->isVisible(); }, 10000));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(scherm->dayWindow()));
     Drive(QStringLiteral("xdotool key Escape"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !scherm->dayWindow() || !scherm->dayWindow()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scherm->dayWindow() || !scherm->dayWindow()->isVisible(); }, 10000));
     QTest::qWait(200);
     EXPECT_TRUE(scherm->isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowActive(scherm.get()));
     Drive(QStringLiteral("xdotool key Escape"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !scherm->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scherm->isVisible(); }, 10000));
 }
 
 TEST_F(RealWindow, EscapeAfterATapOnAltEndsTheProgram)
@@ -244,7 +245,7 @@ TEST_F(RealWindow, EscapeAfterATapOnAltEndsTheProgram)
     Drive(QStringLiteral("xdotool key alt"));
     QTest::qWait(200);
     Drive(QStringLiteral("xdotool key Escape"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !scherm->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scherm->isVisible(); }, 10000));
 }
 
 // The year overview opens beside the calendar, not over it, and its keys work as a user presses
@@ -265,15 +266,15 @@ TEST_F(RealWindow, YearOverviewOpensBesideAndStepsYearsByKey)
     EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
     const int year = w->Year();
     Drive(QStringLiteral("xdotool key Tab"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->teamBox(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->teamBox(); }, 10000));
     Drive(QStringLiteral("xdotool key Next Next"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Year() == year + 2; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Year() == year + 2; }, 10000));
     Drive(QStringLiteral("xdotool key Prior"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Year() == year + 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Year() == year + 1; }, 10000));
     Drive(QStringLiteral("xdotool key End"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Year() == 9999; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Year() == 9999; }, 10000));
     Drive(QStringLiteral("xdotool key Home"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Year() == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Year() == 1; }, 10000));
     EXPECT_EQ(w->Team(), clYellow);
     EXPECT_EQ(w->teamBox()->currentText(), "ploeg geel");
     if (const QString shots = qEnvironmentVariable("WD_SCREENSHOTS"); !shots.isEmpty()) {
