@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -55,6 +56,16 @@ void PretendManager(const QString& supported)
             QStringLiteral("-set"), QStringLiteral("_NET_SUPPORTED"), supported});
 }
 
+// Whether the window has nothing more planned for itself: its single-shot timers, the later
+// looks for a frame among them, are what could still move it once shown.
+bool NothingPlanned(const QWidget& w)
+{
+    for (const QTimer* t : w.findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+        if (t->isSingleShot() && t->isActive())
+            return false;
+    return true;
+}
+
 TEST(OpeningWithoutAnAnsweringManager, AsksOnlyWhereListedAndOpensCentredAtOnce)
 {
     if (!g_noX.empty() && g_xMustWork)
@@ -84,8 +95,8 @@ TEST(OpeningWithoutAnAnsweringManager, AsksOnlyWhereListedAndOpensCentredAtOnce)
         TScherm w(state, clock, dialogs);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w)) << c.manager;
-        // Long enough for every later look at the frame.
-        QTest::qWait(800);
+        // Every later look at the frame has been made, however long the machine took for them.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return NothingPlanned(w); }, 30000)) << c.manager;
         const QRect avail = w.screen()->availableGeometry();
         EXPECT_EQ(w.frameGeometry(), w.geometry()) << c.manager;
         EXPECT_EQ(w.geometry().topLeft(),

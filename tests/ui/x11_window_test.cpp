@@ -70,11 +70,29 @@ int EngineSteps(qint64 ms)
     return ms < 1000 ? 1 + int(ms / 200) : 6 + int((ms - 1000) / 75);
 }
 
+// The window the X server sends typed keys to, as xdotool, which types there, sees it.
+WId XFocus()
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+    p.waitForFinished();
+    return WId(p.readAllStandardOutput().trimmed().toULongLong());
+}
+
+// Whether keys typed now reach `w`: the server sends them there and Qt has taken the focus in.
+// Qt's "active" is not enough: a dialog counts as active while its parent still has the
+// keyboard, and the window manager may hand the keyboard over only after Qt's request.
+bool HasTheKeyboard(QWidget* w)
+{
+    return w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle() && XFocus() == w->winId();
+}
+
 // When the window saw the first press and the last release of a key, in X server time.
 class KeyTimes : public QObject {
 public:
     explicit KeyTimes(int key) : key_(key) { qApp->installEventFilter(this); }
     qint64 held() const { return release_ - press_; }
+    bool released() const { return release_ != 0; }
     int presses = 0;
 
 protected:
@@ -121,6 +139,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(scherm.get()));
         scherm->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(scherm.get()));
+        // Framed by the window manager and typed into: what every test here starts from.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return scherm->frameGeometry().top() < scherm->geometry().top() && HasTheKeyboard(scherm.get()); },
+            10000));
         QTest::qWait(300); // the window manager's own configure
     }
 
@@ -153,7 +175,7 @@ TEST_F(RealWindow, HoldingAKeyStepsAtTheEnginesPaceIdleAndBusy)
         const auto c = QObject::connect(&nav->engine(), &StepEngine::stepped,
                                         [&] { steps.emplace_back(since.elapsed(), nav->RepeatCount()); });
         Drive(QStringLiteral("xdotool keydown Up && sleep 2 && xdotool keyup Up"));
-        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return times.released(); }, 10000)) << "busy " << busy;
         QObject::disconnect(c);
         for (auto& b : burners) {
             b->kill();
@@ -189,8 +211,9 @@ TEST_F(RealWindow, AnotherKeyStopsTheHoldAndTheRepeatDoesNotRestartIt)
     state.view.ViewYear = 2000;
     state.view.ViewMonth = 1;
     scherm->Refresh();
+    const KeyTimes up(Qt::Key_Up);
     Drive(QStringLiteral("xdotool keydown Up && sleep 0.3 && xdotool key shift && sleep 1.5 && xdotool keyup Up"));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return up.released(); }, 10000));
     // The steps at 0 and 200 ms, perhaps the one at 400 ms; none after Shift.
     EXPECT_GE(MonthsFrom(2000, 1), 2);
     EXPECT_LE(MonthsFrom(2000, 1), 3);
@@ -230,12 +253,12 @@ TEST_F(RealWindow, AfterAMenuClosedEnterOpensTheDayAndEscapeEndsOnlyFromTheSheet
     Drive(QStringLiteral("xdotool key Return"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return scherm->dayWindow() && scherm->dayWindow()->isVisible(); }, 10000));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(scherm->dayWindow()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HasTheKeyboard(scherm->dayWindow()); }, 10000));
     Drive(QStringLiteral("xdotool key Escape"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !scherm->dayWindow() || !scherm->dayWindow()->isVisible(); }, 10000));
     QTest::qWait(200);
     EXPECT_TRUE(scherm->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(scherm.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HasTheKeyboard(scherm.get()); }, 10000));
     Drive(QStringLiteral("xdotool key Escape"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !scherm->isVisible(); }, 10000));
 }
@@ -243,7 +266,7 @@ TEST_F(RealWindow, AfterAMenuClosedEnterOpensTheDayAndEscapeEndsOnlyFromTheSheet
 TEST_F(RealWindow, EscapeAfterATapOnAltEndsTheProgram)
 {
     Drive(QStringLiteral("xdotool key alt"));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == scherm->menuBar(); }, 10000));
     Drive(QStringLiteral("xdotool key Escape"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !scherm->isVisible(); }, 10000));
 }
