@@ -1,6 +1,7 @@
 #pragma once
 // An X server of the tests' own (Xvfb), with or without a real window manager (openbox), up
 // before the first test and ended with the test binary however it ends.
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -48,12 +49,15 @@ public:
                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
             if (!server_.waitForStarted())
                 break;
-            // Up once its socket is there. A server that ends first lost the display to another
-            // one starting at the same time: try the next number.
+            // Up once its socket is there and the display's lock names this server: another one
+            // started at the same moment may hold the display, with its socket, while this one
+            // has not yet seen that and ended. A server that ends lost it: try the next number.
             bool ended = false;
             const bool up = WaitFor([&] {
                 ended = server_.waitForFinished(0);
-                return ended || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n));
+                return ended
+                    || (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+                        && LockedBy(n) == server_.processId());
             });
             if (up && !ended)
                 break;
@@ -122,6 +126,12 @@ private:
         if (!p.waitForFinished() || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return std::nullopt;
         return p.readAllStandardOutput().contains("window id");
+    }
+    // The process that holds display `n`, as its lock file says; 0 when none does.
+    static qint64 LockedBy(int n)
+    {
+        QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
+        return lock.open(QIODevice::ReadOnly) ? lock.readAll().trimmed().toLongLong() : 0;
     }
     // Up to 30 s: on a loaded machine (ctest -j) the server and openbox can take many seconds.
     template <typename F> static bool WaitFor(F ready)
