@@ -94,7 +94,7 @@ TEST(OpeningWithoutAnAnsweringManager, AsksOnlyWhereListedAndOpensCentredAtOnce)
 
         TScherm w(state, clock, dialogs);
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w)) << c.manager;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000)) << c.manager;
         // Every later look at the frame has been made, however long the machine took for them.
         ASSERT_TRUE(QTest::qWaitFor([&] { return NothingPlanned(w); }, 30000)) << c.manager;
         const QRect avail = w.screen()->availableGeometry();

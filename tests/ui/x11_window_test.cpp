@@ -136,9 +136,10 @@ protected:
         scherm->setNavigator(nav);
         scherm->resize(600, 465);
         scherm->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(scherm.get()));
+        // The first show of the binary can wait for openbox's own start under load: seconds.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(scherm.get(), 30000));
         scherm->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(scherm.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(scherm.get(), 30000));
         // Framed by the window manager and typed into: what every test here starts from.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return scherm->frameGeometry().top() < scherm->geometry().top() && HasTheKeyboard(scherm.get()); },
@@ -280,8 +281,9 @@ TEST_F(RealWindow, YearOverviewOpensBesideAndStepsYearsByKey)
     scherm->miJaaroverzicht()->trigger();
     auto* w = scherm->findChild<YearOverview*>();
     ASSERT_TRUE(w);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
+    // Typed into, not only active: it counts as active while the calendar has the keyboard.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HasTheKeyboard(w); }, 10000));
     QTest::qWait(300); // the window manager's own placing
     EXPECT_FALSE(w->frameGeometry().intersects(scherm->frameGeometry()))
         << "overview " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " calendar "
@@ -332,8 +334,8 @@ TEST_F(RealWindow, ABusyDayWindowOpensWithinTheScreenBesideTheCalendar)
     QTest::qWait(300);
     DayWindow* w = scherm->OpenDayWindow(day);
     ASSERT_TRUE(w);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, 10000));
     QTest::qWait(300); // the window manager's own placing
     ASSERT_EQ(w->entryList()->topLevelItemCount(), 18);
     EXPECT_TRUE(room.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
@@ -345,7 +347,7 @@ TEST_F(RealWindow, ABusyDayWindowOpensWithinTheScreenBesideTheCalendar)
         w->screen()->grabWindow(0).save(shots + "/dagvenster-18-regels.png");
 
     EntryDialog* d = w->AddEntry();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HasTheKeyboard(d); }, 10000));
     d->textEdit()->setFocus();
     Drive(QStringLiteral(
         "xdotool type 'tandarts' && xdotool key Return && xdotool type 'om 9 uur' && xdotool key ctrl+Return"));
@@ -467,7 +469,7 @@ protected:
 
     static void ExpectFramedAndCentred(TScherm& w)
     {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return w.frameGeometry().top() < w.geometry().top() && w.frameGeometry().topLeft() == CentredAt(w); },
             5000))
