@@ -23,8 +23,7 @@
 namespace wd::test {
 namespace {
 
-std::string g_noX;
-bool g_xMustWork = false;
+XRun g_x;
 
 QString Output(const QString& program, const QStringList& args)
 {
@@ -68,10 +67,10 @@ bool NothingPlanned(const QWidget& w)
 
 TEST(OpeningWithoutAnAnsweringManager, AsksOnlyWhereListedAndOpensCentredAtOnce)
 {
-    if (!g_noX.empty() && g_xMustWork)
-        GTEST_FAIL() << "no X server: " << g_noX;
-    if (!g_noX.empty())
-        GTEST_SKIP() << "no X server: " << g_noX;
+    if (!g_x.noX.empty() && g_x.mustWork)
+        GTEST_FAIL() << "no X server: " << g_x.noX;
+    if (!g_x.noX.empty())
+        GTEST_SKIP() << "no X server: " << g_x.noX;
     struct Case {
         const char* manager;
         QString supported;
@@ -111,25 +110,5 @@ TEST(OpeningWithoutAnAnsweringManager, AsksOnlyWhereListedAndOpensCentredAtOnce)
 
 int main(int argc, char** argv)
 {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || QByteArray(argv[i]).startsWith("--gtest_list_tests");
-    std::unique_ptr<wd::test::XSession> x;
-    if (!listing) {
-        x = std::make_unique<wd::test::XSession>();
-        if (!x->Start(wd::test::XSession::Manager::None)) {
-            wd::test::g_noX = x->why();
-            wd::test::g_xMustWork = x->installed();
-        }
-    } else {
-        wd::test::g_noX = "only listing";
-    }
-    qputenv("QT_QPA_PLATFORM", wd::test::g_noX.empty() ? QByteArray("xcb") : QByteArray("offscreen"));
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    return result;
+    return wd::test::RunTestsOnX(argc, argv, wd::test::XSession::Manager::None, wd::test::g_x);
 }

@@ -49,9 +49,7 @@
 namespace wd::test {
 namespace {
 
-XSession* g_session = nullptr;
-std::string g_noX;        // why the tests skip, when they do
-bool g_xMustWork = false; // the programs are installed, so a missing session fails the tests
+XRun g_x;
 
 // Runs a shell line of xdotool commands while the window keeps handling its events.
 void Drive(const QString& script)
@@ -125,10 +123,10 @@ protected:
 
     void SetUp() override
     {
-        if (!g_noX.empty() && g_xMustWork)
-            GTEST_FAIL() << "no X server with a window manager: " << g_noX;
-        if (!g_noX.empty())
-            GTEST_SKIP() << "no X server with a window manager: " << g_noX;
+        if (!g_x.noX.empty() && g_x.mustWork)
+            GTEST_FAIL() << "no X server with a window manager: " << g_x.noX;
+        if (!g_x.noX.empty())
+            GTEST_SKIP() << "no X server with a window manager: " << g_x.noX;
         state.texts = SheetTexts::Dutch();
         scherm = std::make_unique<TScherm>(state, clock, dialogs);
         scherm->Clock()->stop();
@@ -460,10 +458,10 @@ protected:
 
     void SetUp() override
     {
-        if (!g_noX.empty() && g_xMustWork)
-            GTEST_FAIL() << "no X server with a window manager: " << g_noX;
-        if (!g_noX.empty())
-            GTEST_SKIP() << "no X server with a window manager: " << g_noX;
+        if (!g_x.noX.empty() && g_x.mustWork)
+            GTEST_FAIL() << "no X server with a window manager: " << g_x.noX;
+        if (!g_x.noX.empty())
+            GTEST_SKIP() << "no X server with a window manager: " << g_x.noX;
         state.texts = SheetTexts::Dutch();
     }
 
@@ -489,7 +487,7 @@ TEST_F(Opening, CentredWithTheFrameTheManagerTold)
 TEST_F(Opening, CentredAgainWhenTheManagerAnswersAfterTheFirstShow)
 {
     // openbox stopped for real: the question about the frame and the map wait in its queue.
-    const auto pid = pid_t(g_session->managerPid());
+    const auto pid = pid_t(g_x.session->managerPid());
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     struct Resume {
@@ -509,26 +507,5 @@ TEST_F(Opening, CentredAgainWhenTheManagerAnswersAfterTheFirstShow)
 
 int main(int argc, char** argv)
 {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || QByteArray(argv[i]).startsWith("--gtest_list_tests");
-    std::unique_ptr<wd::test::XSession> x;
-    if (!listing) {
-        x = std::make_unique<wd::test::XSession>();
-        wd::test::g_session = x.get();
-        if (!x->Start()) {
-            wd::test::g_noX = x->why();
-            wd::test::g_xMustWork = x->installed();
-        }
-    } else {
-        wd::test::g_noX = "only listing";
-    }
-    qputenv("QT_QPA_PLATFORM", wd::test::g_noX.empty() ? QByteArray("xcb") : QByteArray("offscreen"));
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    return result;
+    return wd::test::RunTestsOnX(argc, argv, wd::test::XSession::Manager::Openbox, wd::test::g_x);
 }

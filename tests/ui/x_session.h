@@ -1,6 +1,8 @@
 #pragma once
 // An X server of the tests' own (Xvfb), with or without a real window manager (openbox), up
 // before the first test and ended with the test binary however it ends.
+#include <QApplication>
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -9,6 +11,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/prctl.h>
@@ -148,5 +152,40 @@ private:
     std::string why_;
     bool installed_ = false;
 };
+
+// What a test binary's main knows of its X session when the tests run.
+struct XRun {
+    XSession* session = nullptr;
+    std::string noX;       // why the tests skip, when they do
+    bool mustWork = false; // the programs are installed, so a missing session fails the tests
+};
+
+// A test binary's main: its X session started (not for a mere listing of the tests), the
+// tests run on it, or offscreen with the reason kept in `run` where none came up.
+inline int RunTestsOnX(int argc, char** argv, XSession::Manager manager, XRun& run)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || QByteArray(argv[i]).startsWith("--gtest_list_tests");
+    std::unique_ptr<XSession> x;
+    if (!listing) {
+        x = std::make_unique<XSession>();
+        run.session = x.get();
+        if (!x->Start(manager)) {
+            run.noX = x->why();
+            run.mustWork = x->installed();
+        }
+    } else {
+        run.noX = "only listing";
+    }
+    qputenv("QT_QPA_PLATFORM", run.noX.empty() ? QByteArray("xcb") : QByteArray("offscreen"));
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
 
 } // namespace wd::test
