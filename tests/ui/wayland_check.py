@@ -116,7 +116,15 @@ def calendar_app(pyatspi, pid):
 def on_top_items(pyatspi, pid):
     app = wait_for(lambda: calendar_app(pyatspi, pid))
     if app is None:
-        fail("the calendar did not appear in the accessibility tree")
+        desktop = pyatspi.Registry.getDesktop(0)
+        seen = []
+        for i in range(desktop.childCount):
+            try:
+                a = desktop.getChildAtIndex(i)
+                seen.append((a.name, a.get_process_id(), a.childCount))
+            except Exception as e:
+                seen.append(repr(e))
+        fail("the calendar did not appear in the accessibility tree: pid %d alive=%s seen=%r" % (pid, os.path.exists("/proc/%d" % pid), seen))
     items = wait_for(lambda: pyatspi.findAllDescendants(app, lambda n: n is not None and n.name == "Altijd in beeld"))
     if not items:
         fail("no 'Altijd in beeld' item in the accessibility tree")
