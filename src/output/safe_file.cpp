@@ -375,6 +375,27 @@ bool SameFile(int a, int b)
     return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// Gives the nameless file `fd` the name `name` in the folder; through /proc where the kernel
+// wants a capability for AT_EMPTY_PATH. Never replaces: EEXIST when the name is taken.
+int LinkNameless(int fd, int dirFd, const char* name)
+{
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const int rc = ::linkat(fd, "", dirFd, name, AT_EMPTY_PATH);
+    if (rc == 0 || (errno != ENOENT && errno != EPERM))
+        return rc;
+    return ::linkat(AT_FDCWD, proc.c_str(), dirFd, name, AT_SYMLINK_FOLLOW);
+}
+
+// The folder's new entry on disk as well; a folder that cannot be synced still holds the file.
+void SyncFolder(int dirFd)
+{
+    const int sync = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (sync >= 0) {
+        ::fsync(sync);
+        ::close(sync);
+    }
+}
+
 } // namespace
 
 bool PlantedByOtherUser(const struct stat& folder, const struct stat& entry)
@@ -699,26 +720,18 @@ bool OutputFile::Commit()
     }
     if (::fsync(fd_) != 0)
         return Fail(Reason::Errno, errno);
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
     if (!linked_ && fresh_) {
         // A new name: the nameless file takes it in one link, which never replaces a file, so
         // no hidden name exists at any moment (a kill leaves nothing). Taken meanwhile by
         // another program: replaced through a hidden name as an existing file is.
-        int rc = ::linkat(fd_, "", dirFd_, name_.c_str(), AT_EMPTY_PATH);
-        if (rc != 0 && (errno == ENOENT || errno == EPERM))
-            rc = ::linkat(AT_FDCWD, proc.c_str(), dirFd_, name_.c_str(), AT_SYMLINK_FOLLOW);
-        if (rc == 0) {
+        if (LinkNameless(fd_, dirFd_, name_.c_str()) == 0) {
             if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
                 const int err = errno;
                 ::unlinkat(dirFd_, name_.c_str(), 0);
                 return Fail(Reason::Errno, err);
             }
             committed_ = true;
-            const int sync = ::openat(dirFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (sync >= 0) {
-                ::fsync(sync);
-                ::close(sync);
-            }
+            SyncFolder(dirFd_);
             ::close(dirFd_);
             dirFd_ = -1;
             return true;
@@ -732,10 +745,7 @@ bool OutputFile::Commit()
         for (int attempt = 0; attempt < kNameAttempts && !linked_; ++attempt) {
             tempName_ = HiddenName();
             slot_ = RegisterHidden(dirFd_, tempName_);
-            int rc = ::linkat(fd_, "", dirFd_, tempName_.c_str(), AT_EMPTY_PATH);
-            if (rc != 0 && (errno == ENOENT || errno == EPERM)) // AT_EMPTY_PATH needs a capability on older kernels
-                rc = ::linkat(AT_FDCWD, proc.c_str(), dirFd_, tempName_.c_str(), AT_SYMLINK_FOLLOW);
-            if (rc == 0) {
+            if (LinkNameless(fd_, dirFd_, tempName_.c_str()) == 0) {
                 linked_ = true;
                 break;
             }
@@ -755,12 +765,7 @@ bool OutputFile::Commit()
     linked_ = false;
     UnregisterHidden(std::exchange(slot_, -1));
     committed_ = true;
-    // The new name on disk as well; a folder that cannot be synced still holds the file.
-    const int sync = ::openat(dirFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (sync >= 0) {
-        ::fsync(sync);
-        ::close(sync);
-    }
+    SyncFolder(dirFd_);
     ::close(dirFd_);
     dirFd_ = -1;
     return true;
