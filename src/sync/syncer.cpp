@@ -202,16 +202,7 @@ void Syncer::Run(std::size_t index)
 {
     const Step& step = plan_.steps[index];
     ++busy_;
-    const auto finished = [this, index](const Answer& a) {
-        if (over_)
-            return;
-        const Step& s = plan_.steps[index];
-        if (Ok(a) || (s.kind == StepKind::Remove && (a.status == 404 || a.status == 410)))
-            return StepDone(index, true);
-        if (a.status == 412)
-            return Recover(index, false);
-        StepDone(index, false, Explain(a, client_->TheAccount()), EndsAll(a) || a.timedOut || a.certificate);
-    };
+    const auto finished = [this, index](const Answer& a) { Answered(index, a, false); };
     if (step.kind == StepKind::Remove) {
         client_->Send("DELETE", UrlOf(step), {}, {{"If-Match", step.etag}}, finished);
         return;
@@ -225,6 +216,20 @@ void Syncer::Run(std::size_t index)
     client_->Send("PUT", UrlOf(step), body, headers, finished);
 }
 
+// The server's answer to a step's write, the first time or once more after a 412. A time-out
+// or a refused certificate on the first write ends the whole run.
+void Syncer::Answered(std::size_t index, const Answer& a, bool again)
+{
+    if (over_)
+        return;
+    const Step& s = plan_.steps[index];
+    if (Ok(a) || (s.kind == StepKind::Remove && (a.status == 404 || a.status == 410)))
+        return StepDone(index, true);
+    if (a.status == 412)
+        return Recover(index, again);
+    StepDone(index, false, Explain(a, client_->TheAccount()), EndsAll(a) || (!again && (a.timedOut || a.certificate)));
+}
+
 // After a 412: read the resource as it is now and do the step once more on that state.
 void Syncer::Recover(std::size_t index, bool again)
 {
@@ -236,16 +241,7 @@ void Syncer::Recover(std::size_t index, bool again)
         if (over_)
             return;
         Step& step = plan_.steps[index];
-        const auto retry = [this, index](const Answer& a) {
-            if (over_)
-                return;
-            const Step& s = plan_.steps[index];
-            if (Ok(a) || (s.kind == StepKind::Remove && (a.status == 404 || a.status == 410)))
-                return StepDone(index, true);
-            if (a.status == 412)
-                return Recover(index, true);
-            StepDone(index, false, Explain(a, client_->TheAccount()), EndsAll(a));
-        };
+        const auto retry = [this, index](const Answer& a) { Answered(index, a, true); };
         if (got.status == 404 || got.status == 410) {
             if (step.kind == StepKind::Remove)
                 return StepDone(index, true);

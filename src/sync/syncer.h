@@ -56,6 +56,7 @@ private:
     void ReadBack(const QStringList& hrefs, std::vector<ServerResource> resources);
     void Planned(const std::vector<ServerResource>& resources);
     void Run(std::size_t index);
+    void Answered(std::size_t index, const Answer& answer, bool again);
     void Recover(std::size_t index, bool again);
     void StepDone(std::size_t index, bool ok, const QString& problem = {}, bool fatal = false);
     void Fail(const QString& error);
