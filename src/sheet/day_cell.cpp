@@ -29,8 +29,7 @@ constexpr std::int32_t kMarkMinWidth = 4;
 constexpr std::int32_t kMarkMinHeight = 7;
 
 // The diary's marks of a date: one block per kind, stacked from the top of the bars in the gap
-// between the day number (right end at 36) and the bars (from 39, or the team's letter), a
-// pixel clear of both where there is room and no lower than the bars: where a cell has nothing
+// between the day number's right end and the bars (or the team's letter), a pixel clear of both where there is room and no lower than the bars: where a cell has nothing
 // else. They grow with the cell from a legible least size; only a day with all five kinds on a
 // small sheet makes them lower than that.
 void DrawDiaryMarks(std::uint8_t kinds, std::int32_t gapLeft, std::int32_t gapRight, std::int32_t barTop,
@@ -43,10 +42,10 @@ void DrawDiaryMarks(std::uint8_t kinds, std::int32_t gapLeft, std::int32_t gapRi
         --gapRight;
     }
     const std::int32_t gap = gapRight - gapLeft;
-    const std::int32_t width = std::min(std::max(ax.Length(1.2), kMarkMinWidth), gap);
+    const std::int32_t width = std::min(std::max(ax.Length(units::MarkWidth), kMarkMinWidth), gap);
     const int count = std::popcount(unsigned(kinds) & 0x1Fu);
-    const std::int32_t space = std::max(1, ay.Length(0.7));
-    std::int32_t height = std::max(ay.Length(2), kMarkMinHeight);
+    const std::int32_t space = std::max(1, ay.Length(units::MarkSpace));
+    std::int32_t height = std::max(ay.Length(units::MarkHeight), kMarkMinHeight);
     if (count * height + (count - 1) * space > barBottom - barTop)
         height = (barBottom - barTop - (count - 1) * space) / count;
     if (width <= 0 || height <= 0)
@@ -85,8 +84,8 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
 
     // Only recorded here; the window's clock draws the blinking frame.
     if (date == ctx.today && !display.Printing)
-        st.TodayFrame = Rect{X(units::TodayFrameLeft), barTop - Round(1.5 * st.UnitY), X(units::TodayFrameRight),
-                             numberBaseline + Round(1.5 * st.UnitY)};
+        st.TodayFrame = Rect{X(units::TodayFrameLeft), barTop - ay.Length(units::TodayFrameMargin),
+                             X(units::TodayFrameRight), numberBaseline + ay.Length(units::TodayFrameMargin)};
 
     const SpecialDay special = SpecialDayLabel(date);
     const std::string_view label = special.text;
@@ -103,10 +102,10 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
             canvas.font.Colour = clRed;
         if (kept.Colour != clBlack)
             canvas.font.Colour = clBlack;
-        canvas.font.Size = Round(S / 4.0);
+        canvas.font.Size = Round(S / units::LabelTextPart);
         canvas.font.SetRegular();
         const int wl = canvas.TextWidth(label);
-        canvas.TextOut(cellRight - wl, numberBaseline + Round(4 * st.UnitY), label);
+        canvas.TextOut(cellRight - wl, numberBaseline + ay.Length(units::LabelBelow), label);
         canvas.font = kept;
     } else {
         canvas.TextOut(X(units::NumberRight) - w, numberBaseline, number);
@@ -120,7 +119,7 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
     if (st.MonoCodes && !display.OneTeam) {
         canvas.brush.Style = BrushStyle::Clear;
         const Font kept = canvas.font;
-        canvas.font.Size = Round(S / 5.0);
+        canvas.font.Size = Round(S / units::MonoCodeTextPart);
         canvas.textAlign = TextAlign::BottomLeft;
         for (std::size_t i = 0; i < 3; ++i)
             canvas.TextOut(X(shiftLeft[i]), barTop, TeamCode(shifts[i]));
@@ -146,7 +145,7 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
                 letter = kLetters[i];
         if (letter) {
             const Font kept = canvas.font;
-            canvas.font.Size = Round(S / 2.0);
+            canvas.font.Size = Round(S / units::TeamLetterTextPart);
             const int wt = canvas.TextWidth(letter);
             canvas.TextOut(X(units::TeamLetterRight) - wt, numberBaseline, letter);
             marksRight = std::min(X(units::BarLeft[0]), X(units::TeamLetterRight) - wt);
@@ -159,8 +158,8 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
         const std::int32_t y = CellLineY(ay, row);
         canvas.Line(column == 0 ? st.OriginX : lineLeft, y, cellRight, y);
         if (st.SheetMode == MemoSheetMode)
-            for (int k = 7; k <= 23; k += 4) {
-                const std::int32_t my = barTop - Round(k * st.UnitY);
+            for (int k = 1; k <= units::MemoLinesInCell; ++k) {
+                const std::int32_t my = barTop - ay.Length(units::RowLineAbove + k * units::MemoLineSpacing);
                 canvas.Line(lineLeft, my, cellRight, my);
             }
     }

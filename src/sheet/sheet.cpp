@@ -77,7 +77,8 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
     // The logo sits in client coordinates: the screen sheet always starts at the origin.
     std::optional<LogoBounds> logo;
     if (!display.Printing)
-        logo = LogoBounds{Round(width * 0.92), Round(height * 0.91), Round(width * 0.0704), Round(height * 0.074)};
+        logo = LogoBounds{Round(width * units::LogoLeftShare), Round(height * units::LogoTopShare),
+                          Round(width * units::LogoWidthShare), Round(height * units::LogoHeightShare)};
 
     st.FontScale = 96.0 / canvas.font.PixelsPerInch;
     // Callers keep the month in range; a month number outside 1..12 would index past the names.
@@ -86,10 +87,10 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
     canvas.textAlign = TextAlign::BaselineLeft;
     canvas.font.Colour = clBlack;
     canvas.pen.Colour = clBlack;
-    canvas.pen.Width = Round(0.1 * st.UnitX);
-    canvas.font.Size = Round(st.FontScale * st.UnitY * 10);
+    canvas.pen.Width = Round(units::LineWidth * st.UnitX);
+    canvas.font.Size = Round(st.FontScale * st.UnitY * units::NumberText);
 
-    const std::int32_t gap = st.SheetMode == MemoSheetMode ? Round(height / 7.228915662651) : 0;
+    const std::int32_t gap = st.SheetMode == MemoSheetMode ? Round(height / units::MemoSpaceDivisor) : 0;
 
     // Weekday letters, on the rows' bar tops.
     const SheetAxis ax{st.UnitX, st.OriginX};
@@ -119,13 +120,13 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
     }
     // In memo mode the footer goes below the writing space of the last row.
     if (gap > 0)
-        st.OriginY += Round(1.15 * gap);
+        st.OriginY += Round(units::MemoFooterSpace * gap);
 
     DrawSheetFooter(canvas, first + std::chrono::days{41}, ctx);
 
     if (st.SeparatorLine) {
-        canvas.pen.Width = Round(0.4 * st.UnitX);
-        const std::int32_t y = st.OriginY - Round(st.UnitY);
+        canvas.pen.Width = Round(units::SeparatorWidth * st.UnitX);
+        const std::int32_t y = st.OriginY - Round(units::SeparatorAbove * st.UnitY);
         canvas.Line(st.OriginX, y, SheetAxis{st.UnitX, st.OriginX}.At(units::SheetWidth), y);
     }
     return logo;
@@ -138,7 +139,7 @@ void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
 
     canvas.brush.SetColour(display.Printing ? (st.MonoCodes ? clBlack : clGray) : clSilver);
     canvas.font.Colour = clWhite;
-    canvas.font.Size = Round(canvas.font.Size * 0.6);
+    canvas.font.Size = Round(canvas.font.Size * units::FooterTextShare);
     canvas.textAlign = TextAlign::TopLeft;
 
     const std::string yearText = std::to_string(ctx.view.ViewYear);
@@ -146,27 +147,26 @@ void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
 
     const SheetAxis ax{st.UnitX, st.OriginX};
     const SheetAxis ay{st.UnitY, st.OriginY};
-    // Right to left: six week boxes, then the year box at x = 0 over the left part of the first.
+    // Right to left: a week box below every column, then the year box over the left part of the
+    // first column's box.
     Date d = lastCell;
-    double x = units::WeekBoxLastLeft;
-    for (int box = 0; box < 7; ++box) {
+    for (int box = 0; box <= units::Columns; ++box) {
+        const bool yearBox = box == units::Columns;
+        const double x = yearBox ? units::YearBoxLeft : units::WeekBoxLastLeft - box * units::ColumnPitch;
         const Rect r{ax.At(x), ay.At(units::FooterTop), ax.At(x + units::WeekBoxWidth), ay.At(units::FooterBottom)};
         const std::int32_t textBottom = ay.At(units::FooterBottom) - h;
-        if (st.SheetMode == MemoSheetMode && x > 15)
-            for (int k = 4; k <= 24; k += 4) {
-                const std::int32_t y = r.Top - Round(k * st.UnitY);
+        if (st.SheetMode == MemoSheetMode && !yearBox)
+            for (int k = 1; k <= units::MemoLinesAboveWeekBox; ++k) {
+                const std::int32_t y = r.Top - ay.Length(k * units::MemoLineSpacing);
                 canvas.Line(r.Left, y, r.Right, y);
             }
-        if (x >= 16) {
+        if (!yearBox) {
             const std::string week = std::to_string(unsigned(WeekNumber(d)));
             d -= std::chrono::days{7};
             canvas.TextRect(r, ax.At(x + units::WeekNumberRight) - canvas.TextWidth(week), textBottom, week);
         } else {
             canvas.TextRect(r, ax.At(units::FooterTextLeft), textBottom, yearText);
         }
-        x -= units::ColumnPitch;
-        if (x < 0)
-            x = 0;
     }
 
     canvas.brush.Style = BrushStyle::Clear;
@@ -186,7 +186,7 @@ void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
 
     if (st.CreditLine) {
         canvas.font.Colour = clBlack;
-        canvas.font.Size = canvas.font.Size / 2;
+        canvas.font.Size = canvas.font.Size / units::CreditTextPart;
         const std::string& credit = ctx.texts.CreditText;
         canvas.TextOut(ax.At(units::CreditRight) - canvas.TextWidth(credit), footerBaseline, credit);
     }
