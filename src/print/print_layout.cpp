@@ -7,10 +7,10 @@ namespace wd {
 PrintMargins ComputeMargins(std::int32_t pw0, std::int32_t ph0)
 {
     PrintMargins m;
-    m.LandscapeMarginX = Round(pw0 * (10.0 / 297.0));
-    m.LandscapeMarginY = Round(ph0 * (1.0 / 42.0));
-    m.PortraitMarginX = Round(pw0 * (1.0 / 21.0));
-    m.PortraitMarginY = Round(ph0 * (5.0 / 297.0));
+    m.LandscapeMarginX = Round(pw0 * LandscapeMarginXShare);
+    m.LandscapeMarginY = Round(ph0 * LandscapeMarginYShare);
+    m.PortraitMarginX = Round(pw0 * PortraitMarginXShare);
+    m.PortraitMarginY = Round(ph0 * PortraitMarginYShare);
     return m;
 }
 

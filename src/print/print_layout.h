@@ -18,6 +18,13 @@ struct PrintMargins {
     friend bool operator==(const PrintMargins&, const PrintMargins&) = default;
 };
 
+// The margins as shares of the page's width and height as the printer reports them when the
+// job starts, whichever orientation the layout then turns the page to.
+inline constexpr double LandscapeMarginXShare = 10.0 / 297.0;
+inline constexpr double LandscapeMarginYShare = 1.0 / 42.0;
+inline constexpr double PortraitMarginXShare = 1.0 / 21.0;
+inline constexpr double PortraitMarginYShare = 5.0 / 297.0;
+
 PrintMargins ComputeMargins(std::int32_t pageWidth0, std::int32_t pageHeight0);
 
 // What sets one of the seven layouts apart. The job, the print dialog and the command line all
