@@ -91,14 +91,14 @@ void CheckShiftTimes(const std::string& s)
         const int h2 = std::stoi(s.substr(pos + 8, 2)), m2 = std::stoi(s.substr(pos + 11, 2));
         expected = !seen[k] && h1 < 24 && h2 < 24 && m1 < 60 && m2 < 60 && (h1 != h2 || m1 != m2);
         seen[k] = true;
-        want[k] = {hours{h1} + minutes{m1}, hours{h2} + minutes{m2}};
+        want[Shifts[k]] = {hours{h1} + minutes{m1}, hours{h2} + minutes{m2}};
     }
     std::string why;
     const auto times = ParseShiftTimes(s, &why);
     FUZZ_CHECK(times.has_value() == expected);
     FUZZ_CHECK(times.has_value() == why.empty()); // every refusal says why
     if (times) {
-        for (std::size_t k = 0; k < 3; ++k) {
+        for (Shift k : Shifts) {
             FUZZ_CHECK((*times)[k].start == want[k].start && (*times)[k].end == want[k].end);
             FUZZ_CHECK((*times)[k].start < hours{24} && (*times)[k].end < hours{24});
             FUZZ_CHECK((*times)[k].start != (*times)[k].end);
@@ -106,7 +106,7 @@ void CheckShiftTimes(const std::string& s)
         // Written back entry by entry, the accepted text is what came in.
         for (std::size_t pos = 0; pos < s.size(); pos += 14) {
             const std::size_t k = s[pos] == 'O' ? 0 : s[pos] == 'M' ? 1 : 2;
-            const auto& t = (*times)[k];
+            const auto& t = (*times)[Shifts[k]];
             const std::string entry = std::string(1, s[pos]) + "=" + Two(t.start.count() / 60) + ":"
                 + Two(t.start.count() % 60) + "-" + Two(t.end.count() / 60) + ":" + Two(t.end.count() % 60);
             FUZZ_CHECK(s.compare(pos, 13, entry) == 0);

@@ -14,15 +14,7 @@ namespace {
 
 using namespace std::chrono;
 
-struct ShiftInfo {
-    const char* letter;
-    const char* summary;
-};
-constexpr ShiftInfo kShifts[3] = {
-    {"O", "Ochtenddienst (O)"},
-    {"M", "Middagdienst (M)"},
-    {"N", "Nachtdienst (N)"},
-};
+constexpr PerShift<const char*> kSummary{"Ochtenddienst (O)", "Middagdienst (M)", "Nachtdienst (N)"};
 
 Event AllDay(Date d, std::string uid, std::string summary, std::string description = {})
 {
@@ -64,9 +56,9 @@ std::string EntryUid(DiaryKind kind, std::int64_t id, Date d, bool rotaDay)
     return BasicDate(d) + "-" + word + "-" + std::to_string(id) + "-mijn@wendeldag";
 }
 
-std::string RotaUid(Date d, std::size_t shift)
+std::string RotaUid(Date d, Shift shift)
 {
-    return BasicDate(d) + "-" + kShifts[shift].letter + "-mijn@wendeldag";
+    return BasicDate(d) + "-" + std::string(ShiftLetter(shift)) + "-mijn@wendeldag";
 }
 
 } // namespace
@@ -77,11 +69,11 @@ std::vector<Event> TeamEvents(const Team& team, Date from, Date to, const ShiftT
     const std::string description = "Ploeg " + std::string(team.name);
     for (Date d = from; d <= to; d += days{1}) {
         if (const auto shift = TeamShiftOn(team.colour, d)) {
-            const std::size_t s = *shift;
-            const WallSpan span = ShiftSpan(times, std::size_t(s), local_days{d.time_since_epoch()});
+            const Shift s = *shift;
+            const WallSpan span = ShiftSpan(times, s, local_days{d.time_since_epoch()});
             Event e;
-            e.uid = BasicDate(d) + "-" + kShifts[s].letter + "-" + std::string(team.name) + "@wendeldag";
-            e.summary = kShifts[s].summary;
+            e.uid = BasicDate(d) + "-" + std::string(ShiftLetter(s)) + "-" + std::string(team.name) + "@wendeldag";
+            e.summary = kSummary[s];
             e.description = description;
             e.start = span.start;
             e.end = span.end;
@@ -140,7 +132,7 @@ std::vector<Event> MyEvents(const Team& team, std::span<const DiaryEntry> entrie
                 e.uid = EntryUid(DiaryKind::Swap, w.entry, day.date, false);
             else
                 e.uid = RotaUid(day.date, day.rotaShift.value_or(w.shift));
-            e.summary = kShifts[w.shift].summary;
+            e.summary = kSummary[w.shift];
             if (w.source == ShiftSource::Rota) {
                 e.description = teamText;
             } else {
@@ -179,11 +171,11 @@ std::vector<Event> MyRemovedEvents(const Team& team, std::span<const DiaryEntry>
     // The rota's own shift on a day it is gone from: leave, sickness or a swap took it.
     for (Date d = from; d <= to; d += days{1}) {
         if (const auto shift = TeamShiftOn(team.colour, d)) {
-            const std::size_t s = *shift;
+            const Shift s = *shift;
             const WallSpan span = ShiftSpan(times, s, local_days{d.time_since_epoch()});
             Event e;
             e.uid = RotaUid(d, s);
-            e.summary = kShifts[s].summary;
+            e.summary = kSummary[s];
             e.start = span.start;
             e.end = span.end;
             cancel(std::move(e));

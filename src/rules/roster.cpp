@@ -86,15 +86,12 @@ DayRoster RosterForDate(Date date)
     return DayRoster{TeamColour[row[0]], TeamColour[row[1]], TeamColour[night]};
 }
 
-std::optional<std::size_t> TeamShiftOn(Colour team, Date date)
+std::optional<Shift> TeamShiftOn(Colour team, Date date)
 {
     const DayRoster r = RosterForDate(date);
-    if (r.Morning == team)
-        return 0;
-    if (r.Afternoon == team)
-        return 1;
-    if (r.Night == team)
-        return 2;
+    for (Shift s : Shifts)
+        if (r[s] == team)
+            return s;
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Which team works which shift on a date: the 15-day rota of five teams.
 #include "date.h"
+#include "shift.h"
 
 #include <array>
 #include <cstddef>
@@ -26,6 +27,11 @@ struct DayRoster {
     Colour Morning = 0;
     Colour Afternoon = 0;
     Colour Night = 0;
+    // The colour of the team on shift s.
+    constexpr Colour operator[](Shift s) const
+    {
+        return s == Shift::Morning ? Morning : s == Shift::Afternoon ? Afternoon : Night;
+    }
     friend bool operator==(const DayRoster&, const DayRoster&) = default;
 };
 
@@ -54,8 +60,8 @@ std::string_view TeamCode(Colour c);
 
 DayRoster RosterForDate(Date date);
 
-// The shift a team works on a date, as 0 (O), 1 (M) or 2 (N), the order of DayRoster; none on
-// its free days. The one answer the figures, the exports and the windows use.
-std::optional<std::size_t> TeamShiftOn(Colour team, Date date);
+// The shift a team works on a date; none on its free days. The one answer the figures, the
+// exports and the windows use.
+std::optional<Shift> TeamShiftOn(Colour team, Date date);
 
 } // namespace wd

@@ -39,17 +39,17 @@ bool Refuse(std::string* why, std::string reason)
 }
 
 // One entry "L=HH:MM-HH:MM" into times; seen guards against a letter given twice.
-bool TakeEntry(std::string_view entry, ShiftTimes& times, bool (&seen)[3], std::string* why)
+bool TakeEntry(std::string_view entry, ShiftTimes& times, PerShift<bool>& seen, std::string* why)
 {
     if (entry.empty())
         return Refuse(why, "lege dienst (de diensten staan achter elkaar met een komma ertussen, zonder spaties)");
-    const std::size_t shift = entry[0] == 'O' ? 0 : entry[0] == 'M' ? 1 : entry[0] == 'N' ? 2 : 3;
+    const std::optional<Shift> shift = ShiftOfLetter(entry.substr(0, 1));
     if (entry.size() < 2 || entry[1] != '=')
         return Refuse(why, Cat({"'", entry, "' is geen dienst met tijden (verwacht bijvoorbeeld ", kExample, ")"}));
-    if (shift == 3)
+    if (!shift)
         return Refuse(why, Cat({"onbekende dienst '", entry.substr(0, 1), "' (kies uit O, M en N)"}));
     const std::string_view letter = entry.substr(0, 1);
-    if (seen[shift])
+    if (seen[*shift])
         return Refuse(why, Cat({"dienst ", letter, " staat er meer dan eens in"}));
     const std::string_view span = entry.substr(2);
     const std::size_t dash = span.find('-');
@@ -68,8 +68,8 @@ bool TakeEntry(std::string_view entry, ShiftTimes& times, bool (&seen)[3], std::
         return Refuse(why,
                       Cat({"dienst ", letter, " begint en eindigt om ", a,
                            " (een dienst duurt langer dan 0 en korter dan 24 uur)"}));
-    seen[shift] = true;
-    times[shift] = ShiftTime{*start, *end};
+    seen[*shift] = true;
+    times[*shift] = ShiftTime{*start, *end};
     return true;
 }
 
@@ -77,10 +77,10 @@ bool TakeEntry(std::string_view entry, ShiftTimes& times, bool (&seen)[3], std::
 
 ShiftTimes DefaultShiftTimes()
 {
-    return {ShiftTime{hours{6}, hours{14}}, ShiftTime{hours{14}, hours{22}}, ShiftTime{hours{22}, hours{6}}};
+    return {{ShiftTime{hours{6}, hours{14}}, ShiftTime{hours{14}, hours{22}}, ShiftTime{hours{22}, hours{6}}}};
 }
 
-WallSpan ShiftSpan(const ShiftTimes& times, std::size_t s, local_days day)
+WallSpan ShiftSpan(const ShiftTimes& times, Shift s, local_days day)
 {
     const ShiftTime& t = times[s];
     return {day + t.start, day + t.end + (t.end <= t.start ? days{1} : days{0})};
@@ -93,7 +93,7 @@ std::optional<ShiftTimes> ParseShiftTimes(std::string_view text, std::string* wh
         return std::nullopt;
     }
     ShiftTimes times = DefaultShiftTimes();
-    bool seen[3] = {false, false, false};
+    PerShift<bool> seen{};
     std::size_t pos = 0;
     while (true) {
         const std::size_t comma = text.find(',', pos);

@@ -1,7 +1,8 @@
 #pragma once
 // Start and end of the three shifts on the clock of the wall, and the parser of the form the
 // command line takes ("O=06:00-14:00,M=14:00-22:00,N=22:00-06:00"). No Qt, no clock.
-#include <array>
+#include "shift.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -13,20 +14,19 @@ struct ShiftTime {
     std::chrono::minutes start; // since midnight, 0..1439
     std::chrono::minutes end;   // since midnight; at or before start means the next day
 };
-// The three shifts, in the order morning (O), afternoon (M), night (N).
-using ShiftTimes = std::array<ShiftTime, 3>;
+using ShiftTimes = PerShift<ShiftTime>;
 
 // 06:00-14:00, 14:00-22:00, 22:00-06:00.
 ShiftTimes DefaultShiftTimes();
 
-// The wall-clock start and end of shift s (0 = O, 1 = M, 2 = N) worked on day: an end at or
+// The wall-clock start and end of shift s worked on day: an end at or
 // before the start falls on the next day. The length in real time depends on the zone
 // (summer time): see zone.h.
 struct WallSpan {
     std::chrono::local_time<std::chrono::minutes> start;
     std::chrono::local_time<std::chrono::minutes> end;
 };
-WallSpan ShiftSpan(const ShiftTimes& times, std::size_t s, std::chrono::local_days day);
+WallSpan ShiftSpan(const ShiftTimes& times, Shift s, std::chrono::local_days day);
 
 // "O=06:00-14:00,M=14:00-22:00,N=22:00-06:00": one to three entries separated by commas, each
 // letter at most once, times HH:MM (00:00..23:59); start and end must differ. Letters not given

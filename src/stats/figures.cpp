@@ -13,9 +13,9 @@ namespace {
 
 using namespace std::chrono;
 
-std::size_t ShiftIndex(DiaryShift s)
+Shift ShiftOf(DiaryShift s)
 {
-    return s == DiaryShift::Morning ? 0 : s == DiaryShift::Afternoon ? 1 : 2;
+    return s == DiaryShift::Morning ? Shift::Morning : s == DiaryShift::Afternoon ? Shift::Afternoon : Shift::Night;
 }
 
 // The own shift of the day (from the rota or a swap), taken out; extra shifts stay.
@@ -36,7 +36,7 @@ std::optional<WorkedShift> TakeOwnShift(std::vector<WorkedShift>& worked)
 // else the day holds). Notes do not count. A swap or extra shift with hours lasts those hours.
 void ApplyEntries(const StatsInput& in, std::span<const DiaryEntry* const> entries, StatsDay& day)
 {
-    const auto lengthOf = [&](const DiaryEntry& e, std::size_t s) {
+    const auto lengthOf = [&](const DiaryEntry& e, Shift s) {
         return e.hours ? EntrySeconds(*e.hours) : ShiftLength(in.times, in.zone, s, day.date);
     };
     for (const DiaryEntry* e : entries) {
@@ -44,7 +44,7 @@ void ApplyEntries(const StatsInput& in, std::span<const DiaryEntry* const> entri
             continue;
         TakeOwnShift(day.worked);
         if (e->shift) {
-            const std::size_t s = ShiftIndex(*e->shift);
+            const Shift s = ShiftOf(*e->shift);
             day.worked.push_back({s, ShiftSource::Swap, lengthOf(*e, s), e->hours.has_value(), e->id});
         }
     }
@@ -68,7 +68,7 @@ void ApplyEntries(const StatsInput& in, std::span<const DiaryEntry* const> entri
     for (const DiaryEntry* e : entries) {
         if (e->kind != DiaryKind::ExtraShift || !e->shift)
             continue;
-        const std::size_t s = ShiftIndex(*e->shift);
+        const Shift s = ShiftOf(*e->shift);
         day.worked.push_back({s, ShiftSource::Extra, lengthOf(*e, s), e->hours.has_value(), e->id});
     }
 }
@@ -119,7 +119,7 @@ bool IsPublicHoliday(Date date)
     return SpecialDayLabel(date).publicHoliday;
 }
 
-seconds ShiftLength(const ShiftTimes& times, const ZoneFacts* zone, std::size_t s, Date day)
+seconds ShiftLength(const ShiftTimes& times, const ZoneFacts* zone, Shift s, Date day)
 {
     const WallSpan span = ShiftSpan(times, s, local_days{day.time_since_epoch()});
     if (!zone)
@@ -129,13 +129,16 @@ seconds ShiftLength(const ShiftTimes& times, const ZoneFacts* zone, std::size_t 
 
 std::ostream& operator<<(std::ostream& out, const Figures& f)
 {
-    return out << "{O " << f.shifts[0] << " M " << f.shifts[1] << " N " << f.shifts[2] << "; s " << f.time[0].count()
-               << ' ' << f.time[1].count() << ' ' << f.time[2].count() << "; za " << f.saturdayShifts << '/'
-               << f.saturdayTime.count() << " zo " << f.sundayShifts << '/' << f.sundayTime.count() << " fd "
-               << f.holidayShifts << '/' << f.holidayTime.count() << "; verlof " << f.leaveDays << '/'
-               << f.leaveTime.count() << " ziek " << f.sickDays << '/' << f.sickTime.count() << "; ruil "
-               << f.swapShifts << '/' << f.swapTime.count() << " extra " << f.extraShifts << '/' << f.extraTime.count()
-               << '}';
+    for (Shift s : Shifts)
+        out << (s == Shift::Morning ? "{" : " ") << ShiftLetter(s) << ' ' << f.shifts[s];
+    out << "; s";
+    for (Shift s : Shifts)
+        out << ' ' << f.time[s].count();
+    return out << "; za " << f.saturdayShifts << '/' << f.saturdayTime.count() << " zo " << f.sundayShifts << '/'
+               << f.sundayTime.count() << " fd " << f.holidayShifts << '/' << f.holidayTime.count() << "; verlof "
+               << f.leaveDays << '/' << f.leaveTime.count() << " ziek " << f.sickDays << '/' << f.sickTime.count()
+               << "; ruil " << f.swapShifts << '/' << f.swapTime.count() << " extra " << f.extraShifts << '/'
+               << f.extraTime.count() << '}';
 }
 
 std::ostream& operator<<(std::ostream& out, const PeriodFigures& p)

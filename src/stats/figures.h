@@ -6,6 +6,7 @@
 #include "rules/date.h"
 #include "rules/diary_entry.h"
 #include "rules/roster.h"
+#include "rules/shift.h"
 #include "rules/shift_times.h"
 #include "rules/zone.h"
 
@@ -24,7 +25,7 @@ namespace wd {
 enum class ShiftSource : std::uint8_t { Rota, Swap, Extra };
 
 struct WorkedShift {
-    std::size_t shift = 0; // 0 = O, 1 = M, 2 = N
+    Shift shift = Shift::Morning;
     ShiftSource source = ShiftSource::Rota;
     std::chrono::seconds length{}; // real length in the zone, or the entry's hours
     bool hoursFromEntry = false;
@@ -39,17 +40,17 @@ struct StatsDay {
     bool saturday = false;
     bool sunday = false;
     bool holiday = false;
-    std::optional<std::size_t> rotaShift; // the team's shift by the rota
-    std::vector<WorkedShift> worked;      // the shifts counted, in the order they were applied
-    bool leave = false;                   // a "Verlof" entry
-    bool sick = false;                    // a "Ziek" entry
-    std::chrono::seconds leaveTime{};     // the entry's hours, else the length of the shift it took
+    std::optional<Shift> rotaShift;   // the team's shift by the rota
+    std::vector<WorkedShift> worked;  // the shifts counted, in the order they were applied
+    bool leave = false;               // a "Verlof" entry
+    bool sick = false;                // a "Ziek" entry
+    std::chrono::seconds leaveTime{}; // the entry's hours, else the length of the shift it took
     std::chrono::seconds sickTime{};
 };
 
 struct Figures {
-    std::array<int, 3> shifts{};                // O, M, N
-    std::array<std::chrono::seconds, 3> time{}; // real time per kind
+    PerShift<int> shifts{};
+    PerShift<std::chrono::seconds> time{}; // real time per shift
     int saturdayShifts = 0, sundayShifts = 0, holidayShifts = 0;
     std::chrono::seconds saturdayTime{}, sundayTime{}, holidayTime{};
     int leaveDays = 0, sickDays = 0;
@@ -58,8 +59,20 @@ struct Figures {
     int swapShifts = 0, extraShifts = 0;
     std::chrono::seconds swapTime{}, extraTime{};
 
-    int Shifts() const { return shifts[0] + shifts[1] + shifts[2]; }
-    std::chrono::seconds Time() const { return time[0] + time[1] + time[2]; }
+    int Shifts() const
+    {
+        int n = 0;
+        for (Shift s : wd::Shifts)
+            n += shifts[s];
+        return n;
+    }
+    std::chrono::seconds Time() const
+    {
+        std::chrono::seconds t{};
+        for (Shift s : wd::Shifts)
+            t += time[s];
+        return t;
+    }
     friend bool operator==(const Figures&, const Figures&) = default;
 };
 
@@ -104,7 +117,7 @@ struct StatsInput {
 bool IsPublicHoliday(Date date);
 
 // Length of shift s started on day, in the zone (or on the wall clock without one).
-std::chrono::seconds ShiftLength(const ShiftTimes& times, const ZoneFacts* zone, std::size_t s, Date day);
+std::chrono::seconds ShiftLength(const ShiftTimes& times, const ZoneFacts* zone, Shift s, Date day);
 
 std::vector<StatsDay> DayList(const StatsInput& input);
 PeriodFigures ComputeFigures(const StatsInput& input);

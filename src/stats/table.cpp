@@ -26,12 +26,18 @@ std::vector<std::string> Cells(std::string first, const Figures& f, const std::o
 {
     const auto h = [&](seconds t) { return FormatHours(t, style); };
     const auto n = [](int v) { return std::to_string(v); };
-    return {std::move(first), n(f.shifts[0]),      n(f.shifts[1]),    n(f.shifts[2]),
-            n(f.Shifts()),    h(f.time[0]),        h(f.time[1]),      h(f.time[2]),
-            h(f.Time()),      n(f.saturdayShifts), h(f.saturdayTime), n(f.sundayShifts),
-            h(f.sundayTime),  n(f.holidayShifts),  h(f.holidayTime),  n(f.leaveDays),
-            h(f.leaveTime),   n(f.sickDays),       h(f.sickTime),     n(f.swapShifts),
-            h(f.swapTime),    n(f.extraShifts),    h(f.extraTime),    leaveLeft ? h(*leaveLeft) : std::string()};
+    std::vector<std::string> cells{std::move(first)};
+    for (Shift s : Shifts)
+        cells.push_back(n(f.shifts[s]));
+    cells.push_back(n(f.Shifts()));
+    for (Shift s : Shifts)
+        cells.push_back(h(f.time[s]));
+    cells.insert(cells.end(),
+                 {h(f.Time()), n(f.saturdayShifts), h(f.saturdayTime), n(f.sundayShifts), h(f.sundayTime),
+                  n(f.holidayShifts), h(f.holidayTime), n(f.leaveDays), h(f.leaveTime), n(f.sickDays), h(f.sickTime),
+                  n(f.swapShifts), h(f.swapTime), n(f.extraShifts), h(f.extraTime),
+                  leaveLeft ? h(*leaveLeft) : std::string()});
+    return cells;
 }
 
 // Bytes of UTF-8 that start a character: the width of a cell on a terminal.

@@ -44,7 +44,7 @@ QIcon MarkIcon(DiaryKind kind)
     return QIcon(square);
 }
 
-const char* const kShiftWords[3] = {"O (ochtend)", "M (middag)", "N (nacht)"};
+constexpr PerShift<const char*> kShiftWords{"O (ochtend)", "M (middag)", "N (nacht)"};
 
 } // namespace
 
@@ -59,8 +59,8 @@ EntryDialog::EntryDialog(const DiaryEntry& entry, Save save, QWidget* parent)
     kind_->setCurrentIndex(kind_->findData(int(entry.kind)));
     shift_ = new QComboBox(this);
     shift_->addItem(QStringLiteral("geen"), 0);
-    for (int i = 0; i < 3; ++i)
-        shift_->addItem(QString::fromLatin1(kShiftWords[i]), int("OMN"[i]));
+    for (Shift s : Shifts)
+        shift_->addItem(QString::fromLatin1(kShiftWords[s]), int(ShiftLetter(s)[0]));
     if (entry.shift)
         shift_->setCurrentIndex(shift_->findData(int(DiaryShiftLetter(*entry.shift))));
     hours_ = new QLineEdit(entry.hours ? HoursText(*entry.hours) : QString(), this);

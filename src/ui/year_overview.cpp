@@ -31,9 +31,8 @@ namespace {
 using namespace std::chrono;
 
 // O, M and N: light to dark, so the three stay apart on a black-and-white page too.
-const std::array<QColor, 3> kShiftColours
-    = {QColor(0xF2, 0xB1, 0x34), QColor(0x3A, 0x86, 0xC8), QColor(0x1F, 0x2A, 0x5C)};
-const std::array<const char*, 3> kShiftNames = {"O ochtend", "M middag", "N nacht"};
+const PerShift<QColor> kShiftColours{QColor(0xF2, 0xB1, 0x34), QColor(0x3A, 0x86, 0xC8), QColor(0x1F, 0x2A, 0x5C)};
+constexpr PerShift<const char*> kShiftNames{"O ochtend", "M middag", "N nacht"};
 
 // The team box leaves the year keys to the window: they step the year whatever has focus.
 class TeamBox final : public QComboBox {
@@ -127,7 +126,7 @@ void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures)
         const int x1 = left + int(std::lround(slot * (m + 1) - slot * 0.18));
         if (const Figures* f = months[std::size_t(m)]) {
             double sum = 0;
-            for (std::size_t s = 0; s < 3; ++s) {
+            for (Shift s : Shifts) {
                 const int yBottom = yOf(sum);
                 sum += Hours(f->time[s]);
                 const int yTop = yOf(sum);
@@ -162,13 +161,13 @@ void DrawYearChart(QPainter& p, const QRect& area, const PeriodFigures& figures)
     // The legend, centred under the months.
     const int box = std::max(4, fm.ascent() * 2 / 3);
     int width = 0;
-    std::array<int, 3> nameWidth{};
-    for (std::size_t s = 0; s < 3; ++s) {
+    PerShift<int> nameWidth{};
+    for (Shift s : Shifts) {
         nameWidth[s] = fm.horizontalAdvance(QString::fromUtf8(kShiftNames[s]));
         width += box + pad + nameWidth[s] + 3 * pad;
     }
     int x = left + std::max(0, (right - left - width) / 2);
-    for (std::size_t s = 0; s < 3; ++s) {
+    for (Shift s : Shifts) {
         p.fillRect(QRect(x, legendTop + (line - box) / 2, box, box), kShiftColours[s]);
         x += box + pad;
         p.drawText(QRect(x, legendTop, nameWidth[s] + pad, line), Qt::AlignLeft | Qt::AlignVCenter,

@@ -87,6 +87,25 @@ TEST(Roster, WholeRangeAdvancesOneRowADay)
     EXPECT_EQ(checked, 3652059);
 }
 
+// Every team on every date: the shift it is given is the field its colour stands in, and the
+// two teams in none of the three are free.
+TEST(Roster, TeamShiftOnMatchesTheNamedFieldsOverTheWholeRange)
+{
+    for (Date d = kFirstDate; d <= kLastDate; d += days{1}) {
+        const DayRoster r = RosterForDate(d);
+        ASSERT_EQ(r[Shift::Morning], r.Morning);
+        ASSERT_EQ(r[Shift::Afternoon], r.Afternoon);
+        ASSERT_EQ(r[Shift::Night], r.Night);
+        for (const Team& t : Teams) {
+            const std::optional<Shift> want = t.colour == r.Morning ? std::optional(Shift::Morning)
+                : t.colour == r.Afternoon                           ? std::optional(Shift::Afternoon)
+                : t.colour == r.Night                               ? std::optional(Shift::Night)
+                                                                    : std::nullopt;
+            ASSERT_EQ(TeamShiftOn(t.colour, d), want) << t.name << " " << (d - kFirstDate).count();
+        }
+    }
+}
+
 TEST(Roster, KnownDates)
 {
     struct Case {

@@ -18,20 +18,20 @@ minutes At(int h, int m = 0)
 TEST(ShiftTimes, ParsesAndKeepsTheDefaultsOfLettersNotGiven)
 {
     const ShiftTimes defaults = DefaultShiftTimes();
-    EXPECT_EQ(defaults[0].start, At(6));
-    EXPECT_EQ(defaults[2].end, At(6));
+    EXPECT_EQ(defaults[Shift::Morning].start, At(6));
+    EXPECT_EQ(defaults[Shift::Night].end, At(6));
     const auto all = ParseShiftTimes("O=06:00-14:00,M=14:00-22:00,N=22:00-06:00");
     ASSERT_TRUE(all);
-    for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_TRUE((*all)[i].start == defaults[i].start && (*all)[i].end == defaults[i].end);
+    for (Shift s : Shifts)
+        EXPECT_TRUE((*all)[s].start == defaults[s].start && (*all)[s].end == defaults[s].end);
     std::string why = "untouched";
     const auto some = ParseShiftTimes("N=23:15-07:45,O=00:00-23:59", &why);
     ASSERT_TRUE(some);
     EXPECT_EQ(why, "untouched");
-    EXPECT_EQ((*some)[2].start, At(23, 15));
-    EXPECT_EQ((*some)[2].end, At(7, 45));
-    EXPECT_EQ((*some)[0].end, At(23, 59));
-    EXPECT_EQ((*some)[1].start, At(14)); // not given: default
+    EXPECT_EQ((*some)[Shift::Night].start, At(23, 15));
+    EXPECT_EQ((*some)[Shift::Night].end, At(7, 45));
+    EXPECT_EQ((*some)[Shift::Morning].end, At(23, 59));
+    EXPECT_EQ((*some)[Shift::Afternoon].start, At(14)); // not given: default
 }
 
 // Every refusal names its reason; the reason quotes the part that is wrong.
@@ -71,7 +71,8 @@ TEST(ShiftTimes, SpansCrossMidnightWhenTheEndIsNotAfterTheStart)
 {
     const local_days day{year{2024} / 10 / 26};
     const ShiftTimes times = *ParseShiftTimes("O=00:00-23:59,M=14:00-13:59");
-    const WallSpan o = ShiftSpan(times, 0, day), m = ShiftSpan(times, 1, day), n = ShiftSpan(times, 2, day);
+    const WallSpan o = ShiftSpan(times, Shift::Morning, day), m = ShiftSpan(times, Shift::Afternoon, day),
+                   n = ShiftSpan(times, Shift::Night, day);
     EXPECT_EQ(o.start, day + At(0));
     EXPECT_EQ(o.end, day + At(23, 59));
     EXPECT_EQ(m.end, day + days{1} + At(13, 59));

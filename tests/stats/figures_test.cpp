@@ -27,7 +27,7 @@ void ExpectMonthsAddUp(const StatsInput& in, const PeriodFigures& p)
         const PeriodFigures own = ComputeFigures(alone);
         ASSERT_EQ(own.months.size(), 1u);
         EXPECT_EQ(own.total, m.figures);
-        for (int s = 0; s < 3; ++s) {
+        for (Shift s : Shifts) {
             months.shifts[s] += m.figures.shifts[s];
             months.time[s] += m.figures.time[s];
         }
@@ -94,9 +94,9 @@ TEST(Figures, TheTwentySeventhOfFebruaryRuleMovesOneNight)
         return DayList(in)[0].rotaShift;
     };
     EXPECT_EQ(shiftOn(clGreen, MakeDate(1999, 2, 27)), std::nullopt);
-    EXPECT_EQ(shiftOn(clGreen, MakeDate(1999, 2, 26)), 2u);
-    EXPECT_EQ(shiftOn(clYellow, MakeDate(1999, 2, 27)), 2u);
-    EXPECT_EQ(shiftOn(clBlue, MakeDate(1998, 2, 27)), 2u);
+    EXPECT_EQ(shiftOn(clGreen, MakeDate(1999, 2, 26)), Shift::Night);
+    EXPECT_EQ(shiftOn(clYellow, MakeDate(1999, 2, 27)), Shift::Night);
+    EXPECT_EQ(shiftOn(clBlue, MakeDate(1998, 2, 27)), Shift::Night);
 }
 
 TEST(Figures, EmptyAndOneDayPeriods)
@@ -149,9 +149,9 @@ TEST(Figures, DiaryCases)
     {
         StatsInput check;
         check.team = clRed;
-        for (auto [d, s] : {std::pair{worked, std::optional<std::size_t>{0}},
+        for (auto [d, s] : {std::pair{worked, std::optional<Shift>{Shift::Morning}},
                             {free, std::nullopt},
-                            {night, 2},
+                            {night, Shift::Night},
                             {spring, std::nullopt},
                             {autumn, std::nullopt}}) {
             check.from = check.to = d;
@@ -163,7 +163,7 @@ TEST(Figures, DiaryCases)
     constexpr auto R = ShiftSource::Rota, W = ShiftSource::Swap, X = ShiftSource::Extra;
     // clang-format off
     const DiaryCase cases[] = {
-        {"no entry on a worked day", {}, worked, {{0, R, 8h, false}}, false, false, 0s, 0s},
+        {"no entry on a worked day", {}, worked, {{Shift::Morning, R, 8h, false}}, false, false, 0s, 0s},
         {"leave on a worked day", {Entry(worked, K::Leave)}, worked, {}, true, false, 8h, 0s},
         {"leave on a free day counts nothing", {Entry(free, K::Leave)}, free, {}, false, false, 0s, 0s},
         {"leave with hours on a free day counts them", {Entry(free, K::Leave, {}, 7.5)}, free, {}, true, false, 7h + 30min, 0s},
@@ -174,18 +174,18 @@ TEST(Figures, DiaryCases)
         {"sick on a night", {Entry(night, K::Sick)}, night, {}, false, true, 0s, 8h},
         {"two leave entries are one day", {Entry(worked, K::Leave), Entry(worked, K::Leave)}, worked, {}, true, false, 8h, 0s},
         {"leave and sick on one day", {Entry(worked, K::Leave), Entry(worked, K::Sick)}, worked, {}, true, true, 8h, 0s},
-        {"a swap replaces the own shift", {Entry(worked, K::Swap, S::Night)}, worked, {{2, W, 8h, false}}, false, false, 0s, 0s},
-        {"a swap onto a free day", {Entry(free, K::Swap, S::Afternoon)}, free, {{1, W, 8h, false}}, false, false, 0s, 0s},
+        {"a swap replaces the own shift", {Entry(worked, K::Swap, S::Night)}, worked, {{Shift::Night, W, 8h, false}}, false, false, 0s, 0s},
+        {"a swap onto a free day", {Entry(free, K::Swap, S::Afternoon)}, free, {{Shift::Afternoon, W, 8h, false}}, false, false, 0s, 0s},
         {"a swap without a shift gives it away", {Entry(worked, K::Swap)}, worked, {}, false, false, 0s, 0s},
-        {"a swap onto the spring night", {Entry(spring, K::Swap, S::Night)}, spring, {{2, W, 7h, false}}, false, false, 0s, 0s},
-        {"an extra night over the spring switch", {Entry(spring, K::ExtraShift, S::Night)}, spring, {{2, X, 7h, false}}, false, false, 0s, 0s},
-        {"an extra night over the autumn switch", {Entry(autumn, K::ExtraShift, S::Night)}, autumn, {{2, X, 9h, false}}, false, false, 0s, 0s},
-        {"an extra shift beside the own", {Entry(worked, K::ExtraShift, S::Afternoon)}, worked, {{0, R, 8h, false}, {1, X, 8h, false}}, false, false, 0s, 0s},
-        {"hours override an extra shift", {Entry(autumn, K::ExtraShift, S::Night, 6.0)}, autumn, {{2, X, 6h, true}}, false, false, 0s, 0s},
-        {"hours override a swap", {Entry(free, K::Swap, S::Morning, 10.25)}, free, {{0, W, 10h + 15min, true}}, false, false, 0s, 0s},
-        {"leave takes the swapped shift, not the extra", {Entry(worked, K::ExtraShift, S::Night), Entry(worked, K::Leave), Entry(worked, K::Swap, S::Afternoon)}, worked, {{2, X, 8h, false}}, true, false, 8h, 0s},
+        {"a swap onto the spring night", {Entry(spring, K::Swap, S::Night)}, spring, {{Shift::Night, W, 7h, false}}, false, false, 0s, 0s},
+        {"an extra night over the spring switch", {Entry(spring, K::ExtraShift, S::Night)}, spring, {{Shift::Night, X, 7h, false}}, false, false, 0s, 0s},
+        {"an extra night over the autumn switch", {Entry(autumn, K::ExtraShift, S::Night)}, autumn, {{Shift::Night, X, 9h, false}}, false, false, 0s, 0s},
+        {"an extra shift beside the own", {Entry(worked, K::ExtraShift, S::Afternoon)}, worked, {{Shift::Morning, R, 8h, false}, {Shift::Afternoon, X, 8h, false}}, false, false, 0s, 0s},
+        {"hours override an extra shift", {Entry(autumn, K::ExtraShift, S::Night, 6.0)}, autumn, {{Shift::Night, X, 6h, true}}, false, false, 0s, 0s},
+        {"hours override a swap", {Entry(free, K::Swap, S::Morning, 10.25)}, free, {{Shift::Morning, W, 10h + 15min, true}}, false, false, 0s, 0s},
+        {"leave takes the swapped shift, not the extra", {Entry(worked, K::ExtraShift, S::Night), Entry(worked, K::Leave), Entry(worked, K::Swap, S::Afternoon)}, worked, {{Shift::Night, X, 8h, false}}, true, false, 8h, 0s},
         {"an extra shift without a letter is not counted", {Entry(free, K::ExtraShift, {}, 8.0)}, free, {}, false, false, 0s, 0s},
-        {"a note changes nothing", {Entry(worked, K::Note, {}, 3.0)}, worked, {{0, R, 8h, false}}, false, false, 0s, 0s},
+        {"a note changes nothing", {Entry(worked, K::Note, {}, 3.0)}, worked, {{Shift::Morning, R, 8h, false}}, false, false, 0s, 0s},
     };
     // clang-format on
     for (const DiaryCase& c : cases) {

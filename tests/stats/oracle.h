@@ -81,8 +81,8 @@ inline void OracleCount(PeriodFigures& p, const OracleDay& d, int s, std::chrono
             f->extraShifts += sign;
             f->extraTime += sign * len;
         }
-        f->shifts[std::size_t(s)] += sign;
-        f->time[std::size_t(s)] += sign * len;
+        f->shifts[Shifts[std::size_t(s)]] += sign;
+        f->time[Shifts[std::size_t(s)]] += sign * len;
         if (d.weekday == 7) {
             f->saturdayShifts += sign;
             f->saturdayTime += sign * len;

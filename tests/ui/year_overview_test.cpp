@@ -382,7 +382,7 @@ TEST(YearChartPixels, BarsAreSharpAndInProportion)
         for (int m = 0; m < 12; ++m)
             for (int s = 0; s < 3; ++s)
                 EXPECT_NEAR(counts[std::size_t(m)][std::size_t(s)],
-                            double(f.months[std::size_t(m)].figures.time[std::size_t(s)].count()) * scale, 2.0)
+                            double(f.months[std::size_t(m)].figures.time[Shifts[std::size_t(s)]].count()) * scale, 2.0)
                     << "month " << m + 1 << " shift " << s;
     }
 }
