@@ -175,7 +175,10 @@ int Import(const QStringList& args)
         = entries == 0 ? store.Import(std::vector<DiaryEntry>{}, settings) : store.Import(source, settings);
     if (result.error)
         return Failed(ToQString(*result.error) + QStringLiteral(" Er is niets ingelezen."));
-    std::printf("%zu notities ingelezen, %zu stonden al in het dagboek.\n", result.added, result.alreadyThere);
+    // An entry of any kind, in the window's word: one "dagboekregel", else "dagboekregels".
+    std::printf("%zu %s ingelezen, %zu %s al in het dagboek.\n", result.added,
+                result.added == 1 ? "dagboekregel" : "dagboekregels", result.alreadyThere,
+                result.alreadyThere == 1 ? "stond" : "stonden");
     if (const auto team = settings.team ? TeamOfColour(*settings.team) : std::nullopt)
         std::printf("Mijn ploeg: %.*s.\n", int(team->name.size()), team->name.data());
     if (settings.leaveAllowance)

@@ -100,14 +100,14 @@ TEST(CliDiary, ExportImportRoundTrip)
     ASSERT_EQ(r.status, 0) << r.err.constData();
     r = RunCli({"diary", "import", csv1, "--diary", b});
     ASSERT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_TRUE(r.out.startsWith("400 notities ingelezen, 0 ")) << r.out.constData();
+    EXPECT_TRUE(r.out.startsWith("400 dagboekregels ingelezen, 0 ")) << r.out.constData();
     r = RunCli({"diary", "export", "-o", csv2, "--diary", b});
     ASSERT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(ReadFile(csv1), ReadFile(csv2));
 
     r = RunCli({"diary", "import", csv1, "--diary", b});
     ASSERT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_TRUE(r.out.startsWith("0 notities ingelezen, 400 ")) << r.out.constData();
+    EXPECT_TRUE(r.out.startsWith("0 dagboekregels ingelezen, 400 ")) << r.out.constData();
     EXPECT_EQ(RunCli({"diary", "list", "--diary", b}).out, ReadFile(csv1));
 
     // Through a pipe, which hands the text over in pieces: a file far larger than a pipe holds.
@@ -125,7 +125,7 @@ TEST(CliDiary, ExportImportRoundTrip)
         p.start("sh", {"-c", "cat \"$1\" | \"$2\" diary import - --diary \"$3\"", "sh", file, CliPath(), c});
         ASSERT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
-        EXPECT_TRUE(p.readAllStandardOutput().startsWith("3600 notities ingelezen, 0 "));
+        EXPECT_TRUE(p.readAllStandardOutput().startsWith("3600 dagboekregels ingelezen, 0 "));
     }
 
     // Python's csv reader against the stored entries, field by field.
@@ -257,11 +257,38 @@ TEST(CliDiary, SettingsOnTheCommandLineAndThroughARestore)
     ASSERT_EQ(RunCli({"diary", "team", "blauw", "--diary", b}).status, 0);
     r = RunCli({"diary", "import", csv, "--diary", b});
     ASSERT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_EQ(r.out, "1 notities ingelezen, 0 stonden al in het dagboek.\n");
+    EXPECT_EQ(r.out, "1 dagboekregel ingelezen, 0 stonden al in het dagboek.\n");
     EXPECT_EQ(RunCli({"diary", "team", "--diary", b}).out, "blauw\n");
     ASSERT_EQ(RunCli({"diary", "allowance", "--clear", "--diary", b}).status, 0);
     EXPECT_EQ(RunCli({"diary", "allowance", "--diary", b}).status, 1);
     EXPECT_FALSE(RunCli({"diary", "export", "-o", "-", "--diary", b}).out.contains("Verlofrecht"));
+}
+
+// The import counts entries of every kind, in Dutch singular and plural, for those it adds and
+// those the diary held already.
+TEST(CliDiary, ImportCountsEntriesOfEveryKind)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath("d.sqlite"), csv = dir.filePath("in.csv");
+    const QByteArray header = "datum,soort,dienst,uren,tekst\r\n";
+    const QByteArray leave = "2026-03-01,Verlof,,8,\r\n";
+    const QByteArray others = "2026-03-02,Ziek,,,\r\n2026-03-03,Ruil,N,,met Piet\r\n"
+                              "2026-03-04,Extra dienst,O,,\r\n2026-03-05,Notitie,,,tandarts\r\n";
+    const struct {
+        QByteArray file;
+        const char* said;
+    } steps[] = {
+        {header + leave, "1 dagboekregel ingelezen, 0 stonden al in het dagboek.\n"},
+        {header + leave, "0 dagboekregels ingelezen, 1 stond al in het dagboek.\n"},
+        {header + leave + others, "4 dagboekregels ingelezen, 1 stond al in het dagboek.\n"},
+        {header + others + leave, "0 dagboekregels ingelezen, 5 stonden al in het dagboek.\n"},
+    };
+    for (const auto& step : steps) {
+        WriteFile(csv, step.file);
+        const CliResult r = RunCli({"diary", "import", csv, "--diary", db});
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_EQ(r.out.toStdString(), step.said);
+    }
 }
 
 TEST(CliDiary, ListByDateAndImportAllOrNothing)

@@ -119,7 +119,7 @@ TEST(DiaryFiles, DataFolderThroughTheUsersOwnLink)
     ASSERT_TRUE(QFile::link(d.filePath("echt/share/wendeldag/dagboek.sqlite"), d.filePath("mijn.sqlite")));
     r = Exec(CliPath(), {"diary", "import", more, "--diary", d.filePath("mijn.sqlite")});
     EXPECT_EQ(r.status, 0) << r.err.constData();
-    EXPECT_TRUE(r.out.startsWith("0 notities ingelezen, 1 ")) << r.out.constData();
+    EXPECT_TRUE(r.out.startsWith("0 dagboekregels ingelezen, 1 ")) << r.out.constData();
 }
 
 // Another user's file under the name given to --diary in a shared sticky folder (/tmp) is
@@ -237,7 +237,7 @@ echo "== room"; "$cli" diary import "$more" --diary "$mnt/dagboek.sqlite" 2>&1; 
     EXPECT_TRUE(part("new").contains("de schijf is vol")) << out.toStdString();
     EXPECT_FALSE(part("files").contains("nieuw")) << out.toStdString();
     EXPECT_FALSE(part("files").contains(".dagboek")) << out.toStdString();
-    EXPECT_TRUE(out.mid(out.indexOf("== room")).contains("1 notities ingelezen")) << out.toStdString();
+    EXPECT_TRUE(out.mid(out.indexOf("== room")).contains("1 dagboekregel ingelezen")) << out.toStdString();
 }
 
 // Killed at the very system call that gives a new diary its name: the hidden temporary file
