@@ -53,7 +53,7 @@ int WriteCsv(const QString& path, diary::DiaryStore& store, Date from, Date to, 
 int List(const QStringList& args)
 {
     CommandLine cl(QStringLiteral("diary list"), QStringLiteral("[opties]"),
-                   QStringLiteral("Schrijft de notities van het dagboek als CSV naar de standaarduitvoer "
+                   QStringLiteral("Schrijft de dagboekregels als CSV naar de standaarduitvoer "
                                   "(datum,soort,dienst,uren,tekst)."));
     AddPeriod(cl, QStringLiteral("eerste datum, JJJJ-MM-DD"), QStringLiteral("laatste datum, JJJJ-MM-DD"));
     AddDiary(cl);
@@ -99,8 +99,8 @@ int Export(const QStringList& args)
 int Import(const QStringList& args)
 {
     CommandLine cl(QStringLiteral("diary import"), QStringLiteral("BESTAND [opties]"),
-                   QStringLiteral("Leest notities uit een CSV-bestand van diary export in het dagboek: alles of "
-                                  "niets. Notities die het dagboek al heeft, worden niet nog eens toegevoegd."));
+                   QStringLiteral("Leest dagboekregels uit een CSV-bestand van diary export in het dagboek: alles "
+                                  "of niets. Regels die het dagboek al heeft, worden niet nog eens toegevoegd."));
     cl.AddOperand(QStringLiteral("BESTAND"), QStringLiteral("het CSV-bestand (- voor de standaardinvoer)"));
     AddDiary(cl);
     if (const auto done = cl.Parse(args))
@@ -284,9 +284,9 @@ int Diary(const QStringList& args)
         return AllowanceSetting(rest);
     if (sub == QLatin1String("--help") || sub == QLatin1String("-h")) {
         std::fputs("Gebruik: wendeldag-cli diary list|export|import|team|allowance [opties]\n"
-                   "  list [--from VAN] [--to TOT]   notities als CSV naar de standaarduitvoer\n"
+                   "  list [--from VAN] [--to TOT]   dagboekregels als CSV naar de standaarduitvoer\n"
                    "  export -o BESTAND              het hele dagboek als CSV-bestand, met de instellingen\n"
-                   "  import BESTAND                 notities uit een CSV-bestand (alles of niets)\n"
+                   "  import BESTAND                 dagboekregels uit een CSV-bestand (alles of niets)\n"
                    "  team [PLOEG]                   de eigen ploeg (\"Mijn ploeg\") tonen of kiezen\n"
                    "  allowance [UREN] [--clear]     het verlofrecht in uren per jaar tonen of instellen\n"
                    "  --diary BESTAND                een ander dagboekbestand\n",

@@ -31,7 +31,7 @@ void AddTeamOrMine(CommandLine& cl)
             QStringLiteral("de ploeg: %1").arg(TeamNames(QStringLiteral(" of ")))});
     cl.Add({QStringLiteral("mine"), QString(),
             QStringLiteral("de eigen diensten: de ploeg die in het dagboek bij \"Mijn ploeg\" gekozen is, met "
-                           "de notities van het dagboek verwerkt (in plaats van --team)")});
+                           "de dagboekregels verwerkt (in plaats van --team)")});
     AddDiary(cl);
 }
 
