@@ -33,7 +33,7 @@ void AppendDiaryCsvRecord(std::string& out, const DiaryEntry& e)
     out += DiaryKindName(e.kind);
     out += ',';
     if (e.shift)
-        out += DiaryShiftLetter(*e.shift);
+        out += ShiftLetter(*e.shift);
     out += ',';
     if (e.hours)
         out += FileHours(*e.hours);
@@ -197,7 +197,7 @@ bool DiaryCsvReader::Read(std::string_view text)
                         "onbekende soort '" + fields[1] + "' (Verlof, Ziek, Ruil, Extra dienst of Notitie)");
         e.kind = *kind;
         if (!fields[2].empty()) {
-            e.shift = DiaryShiftOfLetter(fields[2]);
+            e.shift = ShiftOfLetter(fields[2]);
             if (!e.shift)
                 return fail(recordLine, "onbekende dienst '" + fields[2] + "' (O, M of N)");
         }

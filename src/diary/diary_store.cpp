@@ -261,7 +261,7 @@ DiaryEntry ReadEntry(const Statement& st)
     e.date = DateOfDayNumber(st.Int(1));
     e.kind = KindOfCode(st.Int(2)).value_or(DiaryKind::Note);
     if (!st.IsNull(3))
-        e.shift = DiaryShiftOfLetter(st.Text(3));
+        e.shift = ShiftOfLetter(st.Text(3));
     if (!st.IsNull(4))
         e.hours = st.Real(4);
     e.text = st.Text(5);
@@ -272,8 +272,7 @@ void BindEntry(Statement& st, const DiaryEntry& e)
 {
     st.Bind(1, DayNumber(e.date)).Bind(2, KindCode(e.kind));
     if (e.shift) {
-        const char letter = DiaryShiftLetter(*e.shift);
-        st.Bind(3, std::string_view(&letter, 1));
+        st.Bind(3, ShiftLetter(*e.shift));
     } else {
         st.BindNull(3);
     }

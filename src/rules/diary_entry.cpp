@@ -24,17 +24,6 @@ std::optional<DiaryKind> DiaryKindOfName(std::string_view name)
     return std::nullopt;
 }
 
-std::optional<DiaryShift> DiaryShiftOfLetter(std::string_view letter)
-{
-    if (letter == "O")
-        return DiaryShift::Morning;
-    if (letter == "M")
-        return DiaryShift::Afternoon;
-    if (letter == "N")
-        return DiaryShift::Night;
-    return std::nullopt;
-}
-
 std::optional<std::string> ValidateDiaryEntry(const DiaryEntry& e)
 {
     if (e.date < kFirstDate || e.date > kLastDate)
@@ -42,8 +31,7 @@ std::optional<std::string> ValidateDiaryEntry(const DiaryEntry& e)
     if (DiaryKindName(e.kind).empty())
         return "Onbekende soort.";
     if (e.shift) {
-        const char letter = DiaryShiftLetter(*e.shift);
-        if (!DiaryShiftOfLetter(std::string_view(&letter, 1)))
+        if (!IsShift(*e.shift))
             return "Onbekende dienst: kies O, M of N.";
         if (!DiaryKindTakesShift(e.kind))
             return "Alleen een ruil of een extra dienst heeft een dienst.";

@@ -3,6 +3,7 @@
 // Plain data: no Qt and no storage here; the diary store and the figures build on it.
 #include "date.h"
 #include "roster.h"
+#include "shift.h"
 #include "utf8.h"
 
 #include <array>
@@ -24,16 +25,6 @@ std::string_view DiaryKindName(DiaryKind kind);
 // The kind of a Dutch name, exact match.
 std::optional<DiaryKind> DiaryKindOfName(std::string_view name);
 
-// The shift an entry names: the letters "O", "M", "N" of the rota.
-enum class DiaryShift : char { Morning = 'O', Afternoon = 'M', Night = 'N' };
-
-inline char DiaryShiftLetter(DiaryShift s)
-{
-    return char(s);
-}
-// The shift of "O", "M" or "N", exact match.
-std::optional<DiaryShift> DiaryShiftOfLetter(std::string_view letter);
-
 // Only a swap and an extra shift name a shift.
 inline bool DiaryKindTakesShift(DiaryKind kind)
 {
@@ -47,7 +38,7 @@ struct DiaryEntry {
     std::int64_t id = 0; // storage id; 0 until stored
     Date date{};
     DiaryKind kind = DiaryKind::Note;
-    std::optional<DiaryShift> shift;
+    std::optional<Shift> shift;  // a swap's or an extra shift's
     std::optional<double> hours; // 0 to 24
     std::string text;            // UTF-8, at most 500 characters
     friend bool operator==(const DiaryEntry&, const DiaryEntry&) = default;

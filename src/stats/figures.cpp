@@ -13,11 +13,6 @@ namespace {
 
 using namespace std::chrono;
 
-Shift ShiftOf(DiaryShift s)
-{
-    return s == DiaryShift::Morning ? Shift::Morning : s == DiaryShift::Afternoon ? Shift::Afternoon : Shift::Night;
-}
-
 // The own shift of the day (from the rota or a swap), taken out; extra shifts stay.
 std::optional<WorkedShift> TakeOwnShift(std::vector<WorkedShift>& worked)
 {
@@ -44,7 +39,7 @@ void ApplyEntries(const StatsInput& in, std::span<const DiaryEntry* const> entri
             continue;
         TakeOwnShift(day.worked);
         if (e->shift) {
-            const Shift s = ShiftOf(*e->shift);
+            const Shift s = *e->shift;
             day.worked.push_back({s, ShiftSource::Swap, lengthOf(*e, s), e->hours.has_value(), e->id});
         }
     }
@@ -68,7 +63,7 @@ void ApplyEntries(const StatsInput& in, std::span<const DiaryEntry* const> entri
     for (const DiaryEntry* e : entries) {
         if (e->kind != DiaryKind::ExtraShift || !e->shift)
             continue;
-        const Shift s = ShiftOf(*e->shift);
+        const Shift s = *e->shift;
         day.worked.push_back({s, ShiftSource::Extra, lengthOf(*e, s), e->hours.has_value(), e->id});
     }
 }

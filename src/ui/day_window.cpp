@@ -58,11 +58,11 @@ EntryDialog::EntryDialog(const DiaryEntry& entry, Save save, QWidget* parent)
         kind_->addItem(ToQString(DiaryKindName(k)), int(k));
     kind_->setCurrentIndex(kind_->findData(int(entry.kind)));
     shift_ = new QComboBox(this);
-    shift_->addItem(QStringLiteral("geen"), 0);
+    shift_->addItem(QStringLiteral("geen")); // no data: no shift
     for (Shift s : Shifts)
-        shift_->addItem(QString::fromLatin1(kShiftWords[s]), int(ShiftLetter(s)[0]));
+        shift_->addItem(QString::fromLatin1(kShiftWords[s]), int(ShiftIndex(s)));
     if (entry.shift)
-        shift_->setCurrentIndex(shift_->findData(int(DiaryShiftLetter(*entry.shift))));
+        shift_->setCurrentIndex(shift_->findData(int(ShiftIndex(*entry.shift))));
     hours_ = new QLineEdit(entry.hours ? HoursText(*entry.hours) : QString(), this);
     hours_->setPlaceholderText(QStringLiteral("bijv. 8 of 7,5"));
     text_ = new QPlainTextEdit(this);
@@ -149,8 +149,8 @@ DiaryEntry EntryDialog::entry() const
     DiaryEntry e = base_;
     e.kind = DiaryKind(kind_->currentData().toInt());
     e.shift.reset();
-    if (DiaryKindTakesShift(e.kind) && shift_->currentData().toInt() != 0)
-        e.shift = DiaryShift(char(shift_->currentData().toInt()));
+    if (const QVariant chosen = shift_->currentData(); DiaryKindTakesShift(e.kind) && chosen.isValid())
+        e.shift = Shifts[std::size_t(chosen.toInt())];
     std::string why;
     // The field shows hours rounded for people; left as shown, the exact hours stay.
     if (!(base_.hours && hours_->text() == HoursText(*base_.hours)))
@@ -298,10 +298,9 @@ void DayWindow::Reload()
     for (const auto& e : entries_) {
         QString note;
         if (e.kind == DiaryKind::Swap)
-            note = e.shift ? QStringLiteral("ruil naar ") + QLatin1Char(DiaryShiftLetter(*e.shift))
-                           : QStringLiteral("ruil");
+            note = e.shift ? QStringLiteral("ruil naar ") + ToQString(ShiftLetter(*e.shift)) : QStringLiteral("ruil");
         else if (e.kind == DiaryKind::ExtraShift)
-            note = e.shift ? QStringLiteral("extra dienst ") + QLatin1Char(DiaryShiftLetter(*e.shift))
+            note = e.shift ? QStringLiteral("extra dienst ") + ToQString(ShiftLetter(*e.shift))
                            : QStringLiteral("extra dienst");
         else if (e.kind == DiaryKind::Leave)
             note = QStringLiteral("verlof");
@@ -335,7 +334,7 @@ void DayWindow::Reload()
         auto* item = new QTreeWidgetItem(list_);
         item->setText(0, ToQString(DiaryKindName(e.kind)));
         item->setIcon(0, MarkIcon(e.kind)); // the legend of the sheet's marks
-        item->setText(1, e.shift ? QString(QLatin1Char(DiaryShiftLetter(*e.shift))) : QString());
+        item->setText(1, e.shift ? ToQString(ShiftLetter(*e.shift)) : QString());
         item->setText(2, e.hours ? HoursText(*e.hours) : QString());
         item->setText(3, QString::fromStdString(e.text));
         item->setToolTip(3, QString::fromStdString(e.text));

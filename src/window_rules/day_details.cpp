@@ -119,7 +119,7 @@ QString DiaryEntryLine(const DiaryEntry& e)
     const std::string_view kind = DiaryKindName(e.kind);
     QString line = ToQString(kind);
     if (e.shift)
-        line += QStringLiteral(", dienst ") + QLatin1Char(DiaryShiftLetter(*e.shift));
+        line += QStringLiteral(", dienst ") + ToQString(ShiftLetter(*e.shift));
     if (e.hours)
         line += QStringLiteral(", ") + QString::fromStdString(PeopleHours(*e.hours)) + QStringLiteral(" uur");
     if (!e.text.empty())

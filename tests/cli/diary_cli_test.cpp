@@ -50,7 +50,7 @@ std::vector<DiaryEntry> SomeEntries(int n, unsigned seed)
         e.date = MakeDate(2026, 1, 1) + std::chrono::days{int(rng() % 730)};
         e.kind = DiaryKinds[rng() % 5];
         if (DiaryKindTakesShift(e.kind))
-            e.shift = DiaryShift::Afternoon;
+            e.shift = Shift::Afternoon;
         if (rng() % 2)
             e.hours = double(rng() % 97) / 4.0;
         e.text = texts[rng() % std::size(texts)];
@@ -152,8 +152,8 @@ TEST(CliDiary, ExportImportRoundTrip)
         char date[16];
         std::snprintf(date, sizeof date, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
         const std::string want = std::string(date) + "\x1f" + std::string(DiaryKindName(e.kind)) + "\x1f"
-            + (e.shift ? std::string(1, DiaryShiftLetter(*e.shift)) : "") + "\x1f"
-            + (e.hours ? FileHours(*e.hours) : "") + "\x1f" + e.text;
+            + (e.shift ? std::string(ShiftLetter(*e.shift)) : "") + "\x1f" + (e.hours ? FileHours(*e.hours) : "")
+            + "\x1f" + e.text;
         EXPECT_EQ(rows[qsizetype(i + 1)].toStdString(), want) << i;
     }
 }
@@ -177,8 +177,8 @@ TEST(CliDiary, HoursOfEveryLengthSurviveExportAndImport)
         hours.push_back(any(rng));
     std::vector<DiaryEntry> entries;
     for (std::size_t i = 0; i < hours.size(); ++i)
-        entries.push_back({0, MakeDate(2026, 1, 1) + std::chrono::days{int(i)}, DiaryKind::ExtraShift,
-                           DiaryShift::Night, hours[i], "uren"});
+        entries.push_back({0, MakeDate(2026, 1, 1) + std::chrono::days{int(i)}, DiaryKind::ExtraShift, Shift::Night,
+                           hours[i], "uren"});
     ASSERT_EQ(DiaryStore(a.toStdString()).Import(entries).error, std::nullopt);
 
     const QString csv1 = dir.filePath("1.csv"), csv2 = dir.filePath("2.csv");

@@ -326,7 +326,7 @@ TEST_F(IcsExport, TenYearsIsTheLimitAndHelpNamesTheDefaultTimes)
 
 namespace {
 
-wd::DiaryEntry Entry(int m, int d, wd::DiaryKind k, std::optional<wd::DiaryShift> s = {}, std::string text = {})
+wd::DiaryEntry Entry(int m, int d, wd::DiaryKind k, std::optional<wd::Shift> s = {}, std::string text = {})
 {
     wd::DiaryEntry e;
     e.date = wd::MakeDate(2024, unsigned(m), unsigned(d));
@@ -374,7 +374,7 @@ TEST_F(IcsExport, MineFollowsTheDiary)
 {
     ASSERT_TRUE(dir.isValid());
     using K = wd::DiaryKind;
-    using S = wd::DiaryShift;
+    using S = wd::Shift;
     const std::string noteText = "tandarts, 09:00; pas\\mee\nen de brief";
     std::vector<wd::DiaryEntry> entries = {
         Entry(3, 12, K::Leave),
@@ -501,8 +501,8 @@ TEST_F(IcsExport, MineReExportAfterASwapUpdatesInsteadOfDoubling)
         return Dump(Path(name));
     };
     const std::map<QString, Dumped> before = exportTo("voor.ics");
-    wd::DiaryEntry swap = Entry(3, 13, wd::DiaryKind::Swap, wd::DiaryShift::Night);
-    wd::DiaryEntry extra = Entry(3, 30, wd::DiaryKind::ExtraShift, wd::DiaryShift::Morning);
+    wd::DiaryEntry swap = Entry(3, 13, wd::DiaryKind::Swap, wd::Shift::Night);
+    wd::DiaryEntry extra = Entry(3, 30, wd::DiaryKind::ExtraShift, wd::Shift::Morning);
     note.text = "begin, verzet";
     ASSERT_FALSE(store.Add(swap));
     ASSERT_FALSE(store.Add(extra));
@@ -556,7 +556,7 @@ TEST_F(IcsExport, MineReImportsFollowEveryChangeOfTheDiary)
 {
     ASSERT_TRUE(dir.isValid());
     using K = wd::DiaryKind;
-    using S = wd::DiaryShift;
+    using S = wd::Shift;
     const QString diaryPath = Path("dagboek.sqlite");
     wd::diary::DiaryStore store(diaryPath.toStdString());
     ASSERT_FALSE(store.SetMyTeam(*wd::TeamOfName("rood")));

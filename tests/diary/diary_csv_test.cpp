@@ -22,7 +22,7 @@ std::vector<DiaryEntry> RandomEntries(unsigned seed, int n)
         e.date = kFirstDate + std::chrono::days{std::uniform_int_distribution<int>(0, span)(rng)};
         e.kind = DiaryKinds[std::size_t(rng() % DiaryKinds.size())];
         if (DiaryKindTakesShift(e.kind) && rng() % 3)
-            e.shift = std::array{DiaryShift::Morning, DiaryShift::Afternoon, DiaryShift::Night}[rng() % 3];
+            e.shift = Shifts[rng() % 3];
         if (rng() % 2)
             e.hours = std::uniform_real_distribution<double>(0.0, 24.0)(rng);
         if (rng() % 7 == 0)
@@ -42,9 +42,9 @@ std::vector<DiaryEntry> RandomEntries(unsigned seed, int n)
 TEST(DiaryCsv, WritesTheHeaderAndQuotesWhereNeeded)
 {
     const std::vector<DiaryEntry> entries = {
-        {0, MakeDate(2026, 3, 9), DiaryKind::Swap, DiaryShift::Night, 8.0, "ruil met Piet, \"grote\" Piet"},
+        {0, MakeDate(2026, 3, 9), DiaryKind::Swap, Shift::Night, 8.0, "ruil met Piet, \"grote\" Piet"},
         {0, MakeDate(2026, 3, 10), DiaryKind::Leave, {}, 7.5, "twee\nregels"},
-        {0, MakeDate(1, 1, 1), DiaryKind::ExtraShift, DiaryShift::Morning, {}, ""},
+        {0, MakeDate(1, 1, 1), DiaryKind::ExtraShift, Shift::Morning, {}, ""},
         {0, MakeDate(9999, 12, 31), DiaryKind::Note, {}, {}, "tandarts"},
     };
     EXPECT_EQ(DiaryCsv(entries),

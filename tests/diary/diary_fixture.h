@@ -46,7 +46,7 @@ inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes)
     out << bytes;
 }
 
-inline DiaryEntry Entry(Date d, DiaryKind k, std::string text = {}, std::optional<DiaryShift> s = {},
+inline DiaryEntry Entry(Date d, DiaryKind k, std::string text = {}, std::optional<Shift> s = {},
                         std::optional<double> h = {})
 {
     DiaryEntry e;

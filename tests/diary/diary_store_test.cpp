@@ -87,7 +87,7 @@ TEST(DiaryStore, AddChangeRemoveAndMarks)
     TempDir t;
     DiaryStore store(t.Path() / "dagboek.sqlite");
     const Date d1 = MakeDate(2026, 2, 28), d2 = MakeDate(2026, 3, 1);
-    auto a = Entry(d2, DiaryKind::Swap, "ruil met Piet", DiaryShift::Night, 8.0);
+    auto a = Entry(d2, DiaryKind::Swap, "ruil met Piet", Shift::Night, 8.0);
     auto b = Entry(d1, DiaryKind::Leave);
     auto c = Entry(d2, DiaryKind::Note, "tandarts");
     auto d = Entry(d2, DiaryKind::Note, "nog een");
@@ -103,7 +103,7 @@ TEST(DiaryStore, AddChangeRemoveAndMarks)
 
     const auto stamp = store.ChangeStamp();
     a.kind = DiaryKind::ExtraShift;
-    a.shift = DiaryShift::Morning;
+    a.shift = Shift::Morning;
     a.date = d1;
     ASSERT_EQ(store.Update(a), std::nullopt);
     EXPECT_NE(store.ChangeStamp(), stamp);
@@ -173,7 +173,7 @@ TEST(DiaryStore, ImportIsAllOrNothingAndAddsNothingTwice)
     const std::vector<DiaryEntry> list
         = {Entry(d, DiaryKind::Note, "al bewaard"), Entry(d, DiaryKind::Note, "al bewaard"),
            Entry(d, DiaryKind::Leave, "", {}, 8.0), Entry(d, DiaryKind::Leave, "", {}, 7.5),
-           Entry(d, DiaryKind::Swap, "", DiaryShift::Night)};
+           Entry(d, DiaryKind::Swap, "", Shift::Night)};
     auto r = store.Import(list);
     ASSERT_EQ(r.error, std::nullopt);
     EXPECT_EQ(r.added, 4u);
@@ -273,12 +273,12 @@ TEST(DiaryStore, RemembersRemovedAndChangedEntries)
     DiaryStore store(file);
     EXPECT_TRUE(store.Removals(kFirstDate, kLastDate).empty());
     auto note = Entry(d, DiaryKind::Note, "tandarts");
-    auto swap = Entry(d, DiaryKind::Swap, "", DiaryShift::Night);
+    auto swap = Entry(d, DiaryKind::Swap, "", Shift::Night);
     ASSERT_EQ(store.Add(note), std::nullopt);
     ASSERT_EQ(store.Add(swap), std::nullopt);
     ASSERT_EQ(store.Entries(d, d).size(), 3u) << "the old entry is kept";
     note.text = "tandarts 10:00"; // the same event, changed: nothing gone
-    swap.shift = DiaryShift::Morning;
+    swap.shift = Shift::Morning;
     ASSERT_EQ(store.Update(note), std::nullopt);
     ASSERT_EQ(store.Update(swap), std::nullopt);
     EXPECT_TRUE(store.Removals(kFirstDate, kLastDate).empty());

@@ -22,15 +22,11 @@ TEST(DiaryKind, DutchNamesBothWays)
     }
     for (std::string_view bad : {"", "verlof", "Extra  dienst", "Verlof ", "Ziek\n"})
         EXPECT_FALSE(DiaryKindOfName(bad)) << bad;
-    EXPECT_EQ(DiaryShiftOfLetter("O"), DiaryShift::Morning);
-    EXPECT_EQ(DiaryShiftOfLetter("N"), DiaryShift::Night);
-    EXPECT_FALSE(DiaryShiftOfLetter("o"));
-    EXPECT_FALSE(DiaryShiftOfLetter("OM"));
 }
 
 TEST(DiaryEntry, Validation)
 {
-    const DiaryEntry ok{0, MakeDate(2026, 3, 4), DiaryKind::Swap, DiaryShift::Night, 8.0, "ruil met Piet"};
+    const DiaryEntry ok{0, MakeDate(2026, 3, 4), DiaryKind::Swap, Shift::Night, 8.0, "ruil met Piet"};
     EXPECT_FALSE(ValidateDiaryEntry(ok));
 
     struct Case {
@@ -53,7 +49,7 @@ TEST(DiaryEntry, Validation)
         {"shift on leave", with([](DiaryEntry& e) { e.kind = DiaryKind::Leave; }), false},
         {"shift on a note", with([](DiaryEntry& e) { e.kind = DiaryKind::Note; }), false},
         {"extra shift", with([](DiaryEntry& e) { e.kind = DiaryKind::ExtraShift; }), true},
-        {"bad shift letter", with([](DiaryEntry& e) { e.shift = DiaryShift('X'); }), false},
+        {"no such shift", with([](DiaryEntry& e) { e.shift = Shift(3); }), false},
         {"bad kind", with([](DiaryEntry& e) { e.kind = DiaryKind(9); }), false},
         {"first date", with([](DiaryEntry& e) { e.date = kFirstDate; }), true},
         {"last date", with([](DiaryEntry& e) { e.date = kLastDate; }), true},

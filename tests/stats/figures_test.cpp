@@ -117,7 +117,7 @@ TEST(Figures, EmptyAndOneDayPeriods)
 
 namespace {
 
-DiaryEntry Entry(Date d, DiaryKind k, std::optional<DiaryShift> s = {}, std::optional<double> h = {})
+DiaryEntry Entry(Date d, DiaryKind k, std::optional<Shift> s = {}, std::optional<double> h = {})
 {
     DiaryEntry e;
     e.date = d;
@@ -159,7 +159,7 @@ TEST(Figures, DiaryCases)
         }
     }
     using K = DiaryKind;
-    using S = DiaryShift;
+    using S = Shift;
     constexpr auto R = ShiftSource::Rota, W = ShiftSource::Swap, X = ShiftSource::Extra;
     // clang-format off
     const DiaryCase cases[] = {
@@ -237,7 +237,7 @@ TEST(Figures, RandomDiariesAgreeWithTheOracle)
                 e.date = MakeDate(y, 1, 1) + std::chrono::days{int(rng() % 40) * 9};
                 e.kind = DiaryKinds[rng() % DiaryKinds.size()];
                 if (DiaryKindTakesShift(e.kind) && rng() % 5 != 0)
-                    e.shift = DiaryShift("OMN"[rng() % 3]);
+                    e.shift = Shifts[rng() % 3];
                 if (rng() % 3 == 0)
                     e.hours = double(rng() % 97) / 4.0;
                 entries.push_back(e);
@@ -294,7 +294,7 @@ TEST(Figures, EntriesOutsideThePeriodDoNotCount)
     in.from = MakeDate(2024, 2, 1);
     in.to = MakeDate(2024, 2, 29);
     const std::vector<DiaryEntry> entries = {Entry(MakeDate(2024, 1, 31), DiaryKind::Leave),
-                                             Entry(MakeDate(2024, 3, 1), DiaryKind::ExtraShift, DiaryShift::Night)};
+                                             Entry(MakeDate(2024, 3, 1), DiaryKind::ExtraShift, Shift::Night)};
     const PeriodFigures plain = ComputeFigures(in);
     in.diary = entries;
     EXPECT_EQ(ComputeFigures(in), plain);

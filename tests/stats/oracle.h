@@ -134,9 +134,7 @@ inline PeriodFigures OracleMine(const std::vector<OracleDay>& days, std::string_
     for (unsigned m = 1; m <= 12; ++m)
         p.months.push_back({year{y} / month{m}, {}, std::nullopt});
     const auto hoursOf = [](double h) { return seconds{llround(h * 3600.0)}; };
-    const auto letterOf = [](DiaryShift s) {
-        return s == DiaryShift::Morning ? 0 : s == DiaryShift::Afternoon ? 1 : 2;
-    };
+    const auto letterOf = [](Shift s) { return s == Shift::Morning ? 0 : s == Shift::Afternoon ? 1 : 2; };
     for (std::size_t i = 0; i < days.size(); ++i) {
         const OracleDay& d = days[i];
         std::vector<const DiaryEntry*> today;

@@ -136,7 +136,7 @@ TEST(CliStats, BadInputGivesOneDutchLineAndStatusTwo)
 
 namespace {
 
-DiaryEntry Entry(Date d, DiaryKind k, std::optional<DiaryShift> s = {}, std::optional<double> h = {})
+DiaryEntry Entry(Date d, DiaryKind k, std::optional<Shift> s = {}, std::optional<double> h = {})
 {
     DiaryEntry e;
     e.date = d;
@@ -206,7 +206,7 @@ TEST(CliStats, MineAppliesTheDiaryAsTheDayListSays)
     const Date night = MakeDate(2024, 1, 2), free = MakeDate(2024, 1, 5), worked = MakeDate(2024, 3, 12);
     const Date spring = MakeDate(2024, 3, 30), autumn = MakeDate(2024, 10, 26), christmas = MakeDate(2024, 12, 25);
     using K = DiaryKind;
-    using S = DiaryShift;
+    using S = Shift;
     struct Case {
         const char* name;
         std::vector<DiaryEntry> entries;

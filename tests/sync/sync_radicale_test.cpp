@@ -79,7 +79,7 @@ void ExpectSame(const Events& server, const Events& wanted)
         EXPECT_TRUE(wanted.contains(uid)) << "not wanted but on the server: " << uid.toStdString();
 }
 
-wd::DiaryEntry Entry(int y, unsigned m, unsigned d, wd::DiaryKind kind, std::optional<wd::DiaryShift> shift = {},
+wd::DiaryEntry Entry(int y, unsigned m, unsigned d, wd::DiaryKind kind, std::optional<wd::Shift> shift = {},
                      std::string text = {})
 {
     wd::DiaryEntry e;
@@ -205,7 +205,7 @@ TEST_F(SyncRadicale, DiaryChangesReachTheServerWritingOnlyWhatChanged)
     }
     ASSERT_TRUE(work && free);
     std::int64_t leaveId = 0, noteId = 0;
-    const auto on = [&](int d, wd::DiaryKind k, std::optional<wd::DiaryShift> s = {}, std::string text = {}) {
+    const auto on = [&](int d, wd::DiaryKind k, std::optional<wd::Shift> s = {}, std::string text = {}) {
         const auto [y, m, dd] = dayOf(d);
         return Entry(y, m, dd, k, s, std::move(text));
     };
@@ -222,12 +222,12 @@ TEST_F(SyncRadicale, DiaryChangesReachTheServerWritingOnlyWhatChanged)
          }},
         {"a swap on a free day",
          [&](auto& s) {
-             auto e = on(free, wd::DiaryKind::Swap, wd::DiaryShift::Night);
+             auto e = on(free, wd::DiaryKind::Swap, wd::Shift::Night);
              ASSERT_FALSE(s.Add(e));
          }},
         {"an extra shift",
          [&](auto& s) {
-             auto e = on(work + 1, wd::DiaryKind::ExtraShift, wd::DiaryShift::Morning, "inval");
+             auto e = on(work + 1, wd::DiaryKind::ExtraShift, wd::Shift::Morning, "inval");
              ASSERT_FALSE(s.Add(e));
          }},
         {"a note added",
@@ -373,7 +373,7 @@ TEST_F(SyncRadicale, FaultsGiveOneMessageAndTheNextSyncConverges)
             wd::diary::DiaryStore store(Diary().toStdString());
             auto leave = Entry(next.year(), unsigned(next.month()), unsigned(day), wd::DiaryKind::Leave);
             auto extra = Entry(next.year(), unsigned(next.month()), unsigned(day + 1), wd::DiaryKind::ExtraShift,
-                               wd::DiaryShift::Afternoon);
+                               wd::Shift::Afternoon);
             ASSERT_FALSE(store.Add(leave));
             ASSERT_FALSE(store.Add(extra));
             day += 2;

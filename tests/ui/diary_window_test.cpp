@@ -533,7 +533,7 @@ TEST_F(DiaryWindowTest, ABusyDayKeepsTheWindowNarrow)
         DiaryEntry e;
         e.date = day;
         e.kind = i < 12 ? DiaryKind::Swap : DiaryKind::ExtraShift;
-        e.shift = i < 12 ? DiaryShift::Night : DiaryShift::Morning;
+        e.shift = i < 12 ? Shift::Night : Shift::Morning;
         e.text = "ruil met collega nummer " + std::to_string(i);
         ASSERT_FALSE(diary.store().Add(e));
     }

@@ -321,7 +321,7 @@ TEST_F(RealWindow, ABusyDayWindowOpensWithinTheScreenBesideTheCalendar)
             DiaryEntry e;
             e.date = day;
             e.kind = i < 12 ? DiaryKind::Swap : DiaryKind::ExtraShift;
-            e.shift = i < 12 ? DiaryShift::Night : DiaryShift::Morning;
+            e.shift = i < 12 ? Shift::Night : Shift::Morning;
             e.text = "ruil met collega " + std::to_string(i);
             ASSERT_FALSE(store.Add(e));
         }

@@ -433,7 +433,7 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
     {
         diary::DiaryStore store(path.toStdString());
         ASSERT_FALSE(store.SetMyTeam(*TeamOfName("groen")));
-        const auto add = [&](int m, int d, DiaryKind k, std::optional<DiaryShift> s, std::optional<double> h) {
+        const auto add = [&](int m, int d, DiaryKind k, std::optional<Shift> s, std::optional<double> h) {
             DiaryEntry e;
             e.date = MakeDate(2024, unsigned(m), unsigned(d));
             e.kind = k;
@@ -444,8 +444,8 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
         };
         for (int d = 12; d <= 16; ++d)
             add(2, d, DiaryKind::Leave, {}, {});
-        add(3, 30, DiaryKind::Swap, DiaryShift::Night, {});
-        add(10, 26, DiaryKind::ExtraShift, DiaryShift::Night, 6.0);
+        add(3, 30, DiaryKind::Swap, Shift::Night, {});
+        add(10, 26, DiaryKind::ExtraShift, Shift::Night, 6.0);
         add(12, 25, DiaryKind::Sick, {}, 7.5);
     }
     SetView(2024, 5);
@@ -503,7 +503,7 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
     DiaryEntry extra;
     extra.date = MakeDate(2024, 6, 1);
     extra.kind = DiaryKind::ExtraShift;
-    extra.shift = DiaryShift::Night;
+    extra.shift = Shift::Night;
     ASSERT_FALSE(view->store().Add(extra));
     emit day->DiaryChanged();
     EXPECT_EQ(WindowRows(*w), CliRows(mine));
