@@ -111,8 +111,8 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
         canvas.TextOut(X(units::NumberRight) - w, numberBaseline, number);
     }
 
-    const std::array<Colour, 3> shifts{roster.Morning, roster.Afternoon, roster.Night};
-    std::int32_t marksRight = X(units::BarLeft[0]); // the marks' gap ends at the bars or at the team's letter
+    // The marks' gap ends at the bars or at the team's letter.
+    std::int32_t marksRight = X(units::BarLeft[Shift::Morning]);
     const auto& shiftLeft = units::BarLeft;
 
     // A printer without colour cannot tell the bars apart: their team codes go above them.
@@ -121,34 +121,33 @@ void DrawDayCell(const DayRoster& roster, std::uint8_t day, Date date, std::uint
         const Font kept = canvas.font;
         canvas.font.Size = Round(S / units::MonoCodeTextPart);
         canvas.textAlign = TextAlign::BottomLeft;
-        for (std::size_t i = 0; i < 3; ++i)
-            canvas.TextOut(X(shiftLeft[i]), barTop, TeamCode(shifts[i]));
+        for (Shift s : Shifts)
+            canvas.TextOut(X(shiftLeft[s]), barTop, TeamCode(roster[s]));
         canvas.font = kept;
         canvas.textAlign = TextAlign::BaselineLeft;
     }
 
     if (!display.OneTeam) {
-        for (std::size_t i = 0; i < 3; ++i) {
-            canvas.brush.SetColour(shifts[i]);
-            const Rect bar{X(shiftLeft[i]), barTop, X(shiftLeft[i] + units::BarWidth), numberBaseline};
+        for (Shift s : Shifts) {
+            canvas.brush.SetColour(roster[s]);
+            const Rect bar{X(shiftLeft[s]), barTop, X(shiftLeft[s] + units::BarWidth), numberBaseline};
             // White on white needs an outline to be seen.
-            if (shifts[i] == clWhite)
+            if (roster[s] == clWhite)
                 canvas.Rectangle(bar);
             else
                 canvas.FillRect(bar);
         }
     } else {
-        const char* letter = nullptr;
-        static const char* const kLetters[3] = {"O", "M", "N"};
-        for (std::size_t i = 0; i < 3; ++i)
-            if (shifts[i] == display.ChosenTeam)
-                letter = kLetters[i];
-        if (letter) {
+        std::string_view letter;
+        for (Shift s : Shifts)
+            if (roster[s] == display.ChosenTeam)
+                letter = ShiftLetter(s);
+        if (!letter.empty()) {
             const Font kept = canvas.font;
             canvas.font.Size = Round(S / units::TeamLetterTextPart);
             const int wt = canvas.TextWidth(letter);
             canvas.TextOut(X(units::TeamLetterRight) - wt, numberBaseline, letter);
-            marksRight = std::min(X(units::BarLeft[0]), X(units::TeamLetterRight) - wt);
+            marksRight = std::min(X(units::BarLeft[Shift::Morning]), X(units::TeamLetterRight) - wt);
             canvas.font = kept;
         }
     }

@@ -2,6 +2,8 @@
 // The month sheet's geometry in sheet units. A sheet is 222 units wide and 150 high whatever
 // its size in pixels; a position is the sheet's origin plus the rounded units times the size of
 // one unit, so the drawing and the hit test of the window land on the same pixels.
+#include "rules/shift.h"
+
 #include <cstdint>
 
 namespace wd {
@@ -25,7 +27,7 @@ inline constexpr double RowLineAbove = 3;      // how far that line lies above B
 inline constexpr double NumberRight = 36;      // the day number's right end; the marks' left
 inline constexpr double TodayFrameLeft = 18.8; // today's frame round the number
 inline constexpr double TodayFrameRight = 38;
-inline constexpr double BarLeft[3] = {39, 43, 47}; // the O, M and N bars
+inline constexpr PerShift<double> BarLeft{39, 43, 47}; // each shift's bar
 inline constexpr double BarWidth = 3;
 inline constexpr double TeamLetterRight = 44;   // the chosen team's shift letter in place of the bars
 inline constexpr double LabelBelow = 4;         // the holiday's label: its baseline below the number's
