@@ -2,7 +2,8 @@
 # Compares what two builds of wendeldag-cli write, byte for byte: days, stats (team and own,
 # table and CSV), ics (team and own), render (all teams and one, two sizes) and every print
 # layout in colour and mono. PDFs are compared as rendered pages (pdftoppm), since they carry
-# a creation date. Usage: tools/output_check.sh OLD_BUILD_DIR NEW_BUILD_DIR
+# a creation date; iCalendar files without their DTSTAMP lines, the moment of writing.
+# Usage: tools/output_check.sh OLD_BUILD_DIR NEW_BUILD_DIR
 set -euo pipefail
 old=$(realpath "$1")/bin/wendeldag-cli
 new=$(realpath "$2")/bin/wendeldag-cli
@@ -69,6 +70,9 @@ for c in "${cases[@]}"; do
       cmp -s "$page" "${page/old-/new-}" || same=no
     done
     [ "$(ls "$work"/old-"$name"-page* | wc -l)" = "$(ls "$work"/new-"$name"-page* | wc -l)" ] || same=no
+  elif [[ $name == *.ics ]]; then
+    # DTSTAMP is the moment of writing: two runs a second apart differ there and only there.
+    cmp -s <(grep -v '^DTSTAMP:' "$work/old-$name") <(grep -v '^DTSTAMP:' "$work/new-$name") || same=no
   else
     cmp -s "$work/old-$name" "$work/new-$name" || same=no
   fi
