@@ -1,6 +1,7 @@
 #include "diary/diary_csv.h"
 #include "diary/diary_store.h"
 #include "rules/hours_text.h"
+#include "support/files.h"
 #include "support/run_cli.h"
 
 #include <QDir>
@@ -17,19 +18,6 @@ using namespace wd;
 using namespace wd::diary;
 
 namespace {
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 std::vector<DiaryEntry> SomeEntries(int n, unsigned seed)
 {

@@ -3,6 +3,7 @@
 // users and a creation killed at the system call that gives the diary its name.
 #include "diary/diary_csv.h"
 #include "diary/diary_store.h"
+#include "support/files.h"
 #include "support/run_cli.h"
 
 #include <QDir>
@@ -23,19 +24,6 @@ using namespace wd::diary;
 namespace {
 
 constexpr uid_t kOther = 54321; // a user of nobody's: its files are another user's
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 const QByteArray kCsv
     = "datum,soort,dienst,uren,tekst\r\n2026-03-02,Verlof,,8,zomer\r\n2026-03-03,Notitie,,,tandarts\r\n";

@@ -1,5 +1,6 @@
 // Every writing subcommand against every kind of output target: the exit status, the one
 // message line, the target's bytes and the folder's listing afterwards.
+#include "support/files.h"
 #include "support/run_cli.h"
 
 #include <QDir>
@@ -32,19 +33,6 @@ const QList<Writer>& Writers()
         {"ics", {"ics", "--team", "groen", "--from", "2024-01-01", "--to", "2024-12-31"}, "BEGIN:VCALENDAR\r\n"},
     };
     return writers;
-}
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 QStringList Listing(const QString& dir)
@@ -97,45 +85,45 @@ TEST_F(OutputTargets, EveryWriterOnEveryTarget)
     const QList<Case> cases = {
         {"new file", [](const QString& d) { return d + "/nieuw"; }, 0, nullptr,
          [](const QString& d, const QString& t, const Writer& w, const CliResult&) {
-             EXPECT_TRUE(Read(t).startsWith(w.magic));
+             EXPECT_TRUE(ReadFile(t).startsWith(w.magic));
              EXPECT_EQ(Mode(t) & 07777, 0644u); // the test runs with umask 022
              EXPECT_EQ(Listing(d), QStringList{"nieuw"});
          }},
         {"existing file keeps its mode",
          [&](const QString& d) {
-             Put(d + "/oud", old);
+             WriteFile(d + "/oud", old);
              QFile::setPermissions(d + "/oud",
                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
              return d + "/oud";
          },
          0, nullptr,
          [](const QString& d, const QString& t, const Writer& w, const CliResult&) {
-             EXPECT_TRUE(Read(t).startsWith(w.magic));
+             EXPECT_TRUE(ReadFile(t).startsWith(w.magic));
              EXPECT_EQ(Mode(t) & 07777, 0640u);
              EXPECT_EQ(Listing(d), QStringList{"oud"});
          }},
         {"read-only file",
          [&](const QString& d) {
-             Put(d + "/alleen", old);
+             WriteFile(d + "/alleen", old);
              QFile::setPermissions(d + "/alleen", QFileDevice::ReadOwner | QFileDevice::ReadGroup);
              return d + "/alleen";
          },
          1, "het bestand is alleen-lezen",
          [&](const QString& d, const QString& t, const Writer&, const CliResult&) {
-             EXPECT_EQ(Read(t), old);
+             EXPECT_EQ(ReadFile(t), old);
              EXPECT_EQ(Listing(d), QStringList{"alleen"});
          }},
         {"own link",
          [&](const QString& d) {
              QDir(d).mkdir("echt");
-             Put(d + "/echt/doel", old);
+             WriteFile(d + "/echt/doel", old);
              QFile::link("echt/doel", d + "/link");
              return d + "/link";
          },
          0, nullptr,
          [](const QString& d, const QString& t, const Writer& w, const CliResult&) {
              EXPECT_TRUE(QFileInfo(t).isSymLink());
-             EXPECT_TRUE(Read(d + "/echt/doel").startsWith(w.magic));
+             EXPECT_TRUE(ReadFile(d + "/echt/doel").startsWith(w.magic));
              EXPECT_EQ(Listing(d), (QStringList{"echt", "link"}));
              EXPECT_EQ(Listing(d + "/echt"), QStringList{"doel"});
          }},
@@ -146,7 +134,7 @@ TEST_F(OutputTargets, EveryWriterOnEveryTarget)
          }},
         {"255-byte name", [&](const QString& d) { return d + "/" + longName; }, 0, nullptr,
          [&](const QString& d, const QString& t, const Writer& w, const CliResult&) {
-             EXPECT_TRUE(Read(t).startsWith(w.magic));
+             EXPECT_TRUE(ReadFile(t).startsWith(w.magic));
              EXPECT_EQ(Listing(d), QStringList{longName});
          }},
         {"256-byte name", [&](const QString& d) { return d + "/" + longName + "n"; }, 1, "de naam is te lang",
@@ -185,7 +173,7 @@ TEST_F(OutputTargets, FifoIsWrittenInto)
     for (const Writer& w : Writers()) {
         SCOPED_TRACE(w.name);
         QByteArray got;
-        QThread* reader = QThread::create([&] { got = Read(fifo); });
+        QThread* reader = QThread::create([&] { got = ReadFile(fifo); });
         reader->start();
         const CliResult r = RunCli(w.args + QStringList{"-o", fifo});
         reader->wait();
@@ -207,7 +195,7 @@ TEST_F(OutputTargets, LinkPlantedByAnotherUserIsRefused)
     ASSERT_TRUE(QDir().mkdir(shared));
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
-    Put(victim, "van het slachtoffer");
+    WriteFile(victim, "van het slachtoffer");
     QProcess ln;
     ln.start("setpriv", {"--reuid=54321", "--regid=54321", "--clear-groups", "ln", "-s", victim, shared + "/cal"});
     ASSERT_TRUE(ln.waitForFinished() && ln.exitCode() == 0) << ln.readAllStandardError().constData();
@@ -219,7 +207,7 @@ TEST_F(OutputTargets, LinkPlantedByAnotherUserIsRefused)
                   Message(shared + "/cal",
                           "het is een symbolische koppeling van een andere gebruiker in een gedeelde map; "
                           "die wordt niet gevolgd"));
-        EXPECT_EQ(Read(victim), "van het slachtoffer");
+        EXPECT_EQ(ReadFile(victim), "van het slachtoffer");
         EXPECT_EQ(Listing(shared), QStringList{"cal"});
         EXPECT_EQ(Listing(dir), QStringList{"belangrijk.txt"});
     }
@@ -262,7 +250,7 @@ TEST_F(OutputTargets, FullDiskKeepsTheOldFile)
         EXPECT_TRUE(out.contains("status=1\n")) << out.toStdString();
         EXPECT_TRUE(out.contains("inhoud=oud\n")) << out.toStdString();
         EXPECT_TRUE(out.contains("lijst=keep \n")) << out.toStdString();
-        EXPECT_EQ(Read(tmp.path() + "/err"), Message(dir + "/keep", "de schijf is vol"));
+        EXPECT_EQ(ReadFile(tmp.path() + "/err"), Message(dir + "/keep", "de schijf is vol"));
     }
 }
 
@@ -291,7 +279,7 @@ TEST_F(OutputTargets, DevicesAreWrittenIntoNotReplaced)
         EXPECT_TRUE(out.contains("full=1\n")) << out.toStdString();
         EXPECT_TRUE(out.contains("nodes=kept\n")) << out.toStdString();
         EXPECT_TRUE(out.contains("lijst=full null stdout \n")) << out.toStdString();
-        EXPECT_EQ(Read(tmp.path() + "/err"), Message("/dev/full", "de schijf is vol"));
+        EXPECT_EQ(ReadFile(tmp.path() + "/err"), Message("/dev/full", "de schijf is vol"));
         EXPECT_TRUE(out.contains("stdout=" + QString::fromLatin1(w.magic.toHex()) + "\n")) << out.toStdString();
     }
 }
@@ -304,14 +292,14 @@ TEST_F(OutputTargets, InterruptedPrintLeavesNothing)
     int interrupted = 0;
     for (int delay = 0;; delay += 15) {
         SCOPED_TRACE(delay);
-        Put(target, "vorige versie");
+        WriteFile(target, "vorige versie");
         QProcess p;
         p.start(CliPath(), {"print", "--layout", "7", "--resolution", "2400", "-o", target});
         ASSERT_TRUE(p.waitForStarted());
         QThread::msleep(delay);
         ::kill(pid_t(p.processId()), SIGINT);
         ASSERT_TRUE(p.waitForFinished(120000));
-        const QByteArray bytes = Read(target);
+        const QByteArray bytes = ReadFile(target);
         const bool whole = bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
         if (p.exitStatus() == QProcess::CrashExit) {
             ++interrupted; // before the rename the old file, after it the new one
@@ -349,7 +337,7 @@ TEST_F(OutputTargets, NewFileTakesItsNameWithoutAHiddenOne)
         GTEST_SKIP() << "strace cannot trace here";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(Read(target).startsWith("BEGIN:VCALENDAR"));
+    EXPECT_TRUE(ReadFile(target).startsWith("BEGIN:VCALENDAR"));
     EXPECT_EQ(Listing(dir), QStringList{"nieuw.ics"});
 }
 
@@ -376,7 +364,7 @@ TEST(NoScreen, DrawingSubcommandsIgnoreTheNamedPlatform)
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(p.exitCode(), 0);
             EXPECT_EQ(p.readAllStandardError(), QByteArray());
-            EXPECT_TRUE(Read(tmp.filePath("uit")).startsWith(w.magic));
+            EXPECT_TRUE(ReadFile(tmp.filePath("uit")).startsWith(w.magic));
         }
     }
 }
