@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <variant>
 
 namespace wd::cli {
 
@@ -364,25 +365,44 @@ int Calendars(const QStringList& args)
     return Flushed();
 }
 
-int Status(const QStringList& args)
+// The settings that status and forget act on, and the file that holds them.
+struct SavedSync {
+    sync::SyncSettings settings;
+    std::filesystem::path where;
+};
+
+// The call of a subcommand that takes nothing but --diary and acts on the saved settings: those
+// settings, or the exit status to end with (help shown, a wrong call, nothing set up or readable).
+std::variant<int, SavedSync> SavedSyncFor(const QString& command, const QString& about, const QStringList& args)
 {
-    CommandLine cl(QStringLiteral("sync status"), QStringLiteral("[opties]"),
-                   QStringLiteral("Toont de instellingen van de synchronisatie en hoe de laatste afliep."));
+    CommandLine cl(command, QStringLiteral("[opties]"), about);
     AddDiary(cl);
     if (const auto done = cl.Parse(args))
         return *done;
     if (const auto bad = NoOperands(cl))
         return *bad;
-    std::filesystem::path where;
-    const auto s = Settings(cl, &where);
+    SavedSync saved;
+    const auto s = Settings(cl, &saved.where);
     if (!s)
         return kExitFailure;
+    saved.settings = *s;
+    return saved;
+}
+
+int Status(const QStringList& args)
+{
+    const auto call
+        = SavedSyncFor(QStringLiteral("sync status"),
+                       QStringLiteral("Toont de instellingen van de synchronisatie en hoe de laatste afliep."), args);
+    if (const int* status = std::get_if<int>(&call))
+        return *status;
+    const sync::SyncSettings& s = std::get<SavedSync>(call).settings;
     std::printf("agenda: %s\ngebruiker: %s\ninhoud: %s\nperiode: %d maand(en) terug, %d vooruit\n",
-                s->collection.toUtf8().constData(), s->user.toUtf8().constData(),
-                sync::CalendarName(*s).toUtf8().constData(), s->monthsBack, s->monthsAhead);
-    if (!s->lastTime.isEmpty())
-        std::printf("laatste keer: %s, %s: %s\n", s->lastTime.toUtf8().constData(), s->lastOk ? "gelukt" : "mislukt",
-                    s->lastResult.toUtf8().constData());
+                s.collection.toUtf8().constData(), s.user.toUtf8().constData(),
+                sync::CalendarName(s).toUtf8().constData(), s.monthsBack, s.monthsAhead);
+    if (!s.lastTime.isEmpty())
+        std::printf("laatste keer: %s, %s: %s\n", s.lastTime.toUtf8().constData(), s.lastOk ? "gelukt" : "mislukt",
+                    s.lastResult.toUtf8().constData());
     else
         std::printf("laatste keer: nog niet gesynchroniseerd\n");
     return Flushed();
@@ -390,22 +410,18 @@ int Status(const QStringList& args)
 
 int Forget(const QStringList& args)
 {
-    CommandLine cl(QStringLiteral("sync forget"), QStringLiteral("[opties]"),
-                   QStringLiteral("Zet de synchronisatie uit: verwijdert de instellingen en het bewaarde wachtwoord. "
-                                  "De agenda op de server blijft zoals hij is."));
-    AddDiary(cl);
-    if (const auto done = cl.Parse(args))
-        return *done;
-    if (const auto bad = NoOperands(cl))
-        return *bad;
-    std::filesystem::path where;
-    const auto s = Settings(cl, &where);
-    if (!s)
-        return kExitFailure;
-    sync::DeleteSecret(sync::SecretKey(*s));
+    const auto call = SavedSyncFor(
+        QStringLiteral("sync forget"),
+        QStringLiteral("Zet de synchronisatie uit: verwijdert de instellingen en het bewaarde wachtwoord. "
+                       "De agenda op de server blijft zoals hij is."),
+        args);
+    if (const int* status = std::get_if<int>(&call))
+        return *status;
+    const SavedSync& saved = std::get<SavedSync>(call);
+    sync::DeleteSecret(sync::SecretKey(saved.settings));
     std::error_code ec;
-    if (!std::filesystem::remove(where, ec) || ec)
-        return Failed(QStringLiteral("kan %1 niet verwijderen").arg(Quoted(Text(where))));
+    if (!std::filesystem::remove(saved.where, ec) || ec)
+        return Failed(QStringLiteral("kan %1 niet verwijderen").arg(Quoted(Text(saved.where))));
     std::printf("De synchronisatie staat uit.\n");
     return Flushed();
 }
