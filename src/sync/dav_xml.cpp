@@ -3,6 +3,10 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace wd::sync {
 
 namespace {
@@ -102,21 +106,36 @@ void ReadPropstat(QXmlStreamReader& r, DavResponse& out)
         out.calendarData = found.calendarData;
 }
 
-QByteArray Propfind(const std::vector<std::pair<QString, QString>>& props)
+using Names = std::vector<std::pair<QString, QString>>; // namespace and local name
+
+// A request body: the XML declaration, the DAV ("d") and CalDAV ("c") prefixes declared on the
+// root element, and inside it what `content` writes.
+QByteArray Body(const QString& ns, const QString& root, const std::function<void(QXmlStreamWriter&)>& content)
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
     w.writeStartDocument();
     w.writeNamespace(kDav, QStringLiteral("d"));
     w.writeNamespace(kCalDav, QStringLiteral("c"));
-    w.writeStartElement(kDav, QStringLiteral("propfind"));
+    w.writeStartElement(ns, root);
+    content(w);
+    w.writeEndElement();
+    w.writeEndDocument();
+    return out;
+}
+
+// The properties asked for: a <prop> of empty elements.
+void WriteProp(QXmlStreamWriter& w, const Names& props)
+{
     w.writeStartElement(kDav, QStringLiteral("prop"));
     for (const auto& [ns, name] : props)
         w.writeEmptyElement(ns, name);
     w.writeEndElement();
-    w.writeEndElement();
-    w.writeEndDocument();
-    return out;
+}
+
+QByteArray Propfind(const Names& props)
+{
+    return Body(kDav, QStringLiteral("propfind"), [&](QXmlStreamWriter& w) { WriteProp(w, props); });
 }
 
 } // namespace
@@ -184,43 +203,26 @@ QByteArray PropfindCalendars()
 
 QByteArray Multiget(const QStringList& hrefs)
 {
-    QByteArray out;
-    QXmlStreamWriter w(&out);
-    w.writeStartDocument();
-    w.writeNamespace(kDav, QStringLiteral("d"));
-    w.writeNamespace(kCalDav, QStringLiteral("c"));
-    w.writeStartElement(kCalDav, QStringLiteral("calendar-multiget"));
-    w.writeStartElement(kDav, QStringLiteral("prop"));
-    w.writeEmptyElement(kDav, QStringLiteral("getetag"));
-    w.writeEmptyElement(kCalDav, QStringLiteral("calendar-data"));
-    w.writeEndElement();
-    for (const QString& href : hrefs)
-        w.writeTextElement(kDav, QStringLiteral("href"), href);
-    w.writeEndElement();
-    w.writeEndDocument();
-    return out;
+    return Body(kCalDav, QStringLiteral("calendar-multiget"), [&](QXmlStreamWriter& w) {
+        WriteProp(w, {{kDav, QStringLiteral("getetag")}, {kCalDav, QStringLiteral("calendar-data")}});
+        for (const QString& href : hrefs)
+            w.writeTextElement(kDav, QStringLiteral("href"), href);
+    });
 }
 
 QByteArray MakeCalendarBody(const QString& displayName)
 {
-    QByteArray out;
-    QXmlStreamWriter w(&out);
-    w.writeStartDocument();
-    w.writeNamespace(kDav, QStringLiteral("d"));
-    w.writeNamespace(kCalDav, QStringLiteral("c"));
-    w.writeStartElement(kCalDav, QStringLiteral("mkcalendar"));
-    w.writeStartElement(kDav, QStringLiteral("set"));
-    w.writeStartElement(kDav, QStringLiteral("prop"));
-    w.writeTextElement(kDav, QStringLiteral("displayname"), displayName);
-    w.writeStartElement(kCalDav, QStringLiteral("supported-calendar-component-set"));
-    w.writeEmptyElement(kCalDav, QStringLiteral("comp"));
-    w.writeAttribute(QStringLiteral("name"), QStringLiteral("VEVENT"));
-    w.writeEndElement();
-    w.writeEndElement();
-    w.writeEndElement();
-    w.writeEndElement();
-    w.writeEndDocument();
-    return out;
+    return Body(kCalDav, QStringLiteral("mkcalendar"), [&](QXmlStreamWriter& w) {
+        w.writeStartElement(kDav, QStringLiteral("set"));
+        w.writeStartElement(kDav, QStringLiteral("prop"));
+        w.writeTextElement(kDav, QStringLiteral("displayname"), displayName);
+        w.writeStartElement(kCalDav, QStringLiteral("supported-calendar-component-set"));
+        w.writeEmptyElement(kCalDav, QStringLiteral("comp"));
+        w.writeAttribute(QStringLiteral("name"), QStringLiteral("VEVENT"));
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeEndElement();
+    });
 }
 
 } // namespace wd::sync
