@@ -33,8 +33,8 @@ TEST_PACKAGES += xvfb openbox xdotool x11-xserver-utils x11-utils
 TEST_PACKAGES += dbus-daemon at-spi2-core python3-pyatspi
 # The diary's files killed at the very system call that names a new one.
 TEST_PACKAGES += strace
-# The start-up benchmark: when the window's first pixels reach the X server.
-TEST_PACKAGES += libxcb-damage0-dev
+# The start-up benchmark: when the window's first pixels reach the X server, and keys typed to it.
+TEST_PACKAGES += libxcb-damage0-dev libxcb-xtest0-dev
 # Wayland: weston (headless) with XWayland, and Qt's Wayland platform plugin.
 TEST_PACKAGES += weston xwayland qt6-wayland
 # iCalendar export checks, packaging checks, the fuzzers, the layout check.

@@ -3,12 +3,20 @@
 // --silent-manager the probe is itself a window manager that lists _NET_REQUEST_FRAME_EXTENTS
 // among what it supports and never answers it, maps what asks to be mapped and frames nothing.
 //
-//   startup_probe [--silent-manager] PROGRAM [ARGS...]
+// With --keys, a second of rest after the first pixels, the probe types the keys (XTEST) as a
+// user would and times the window they open: from the press of the last key to that window
+// mapped and to its first pixels. STEPS is chords separated by commas ("Alt_L+e,j", "Return");
+// each step but the last must open a menu, and the next one is typed once its pixels are there.
 //
-// Prints "mapped_ms painted_ms" and ends the program. Status 1 when no window came within 20 s.
+//   startup_probe [--silent-manager] [--keys STEPS] PROGRAM [ARGS...]
+//
+// Prints "mapped_ms painted_ms", with --keys followed by "key_mapped_ms key_painted_ms", and ends
+// the program. Status 1 when a window did not come within 20 s.
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +29,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -48,15 +57,83 @@ void ClaimManager(xcb_connection_t* c, xcb_window_t root, const xcb_screen_t* sc
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1, &supported);
 }
 
+// The key symbols the steps may name: letters and digits stand for themselves.
+std::uint32_t KeySym(const std::string& name)
+{
+    static const struct {
+        const char* name;
+        std::uint32_t sym;
+    } named[] = {{"Alt_L", 0xffe9},  {"Control_L", 0xffe3}, {"Shift_L", 0xffe1}, {"Return", 0xff0d},
+                 {"Escape", 0xff1b}, {"F10", 0xffc7},       {"Down", 0xff54},    {"space", 0x20}};
+    for (const auto& n : named)
+        if (name == n.name)
+            return n.sym;
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+        return std::uint32_t(std::tolower(static_cast<unsigned char>(name[0])));
+    return 0;
+}
+
+// The key codes of each chord of STEPS, or nothing when a name is not known to the keyboard.
+std::optional<std::vector<std::vector<xcb_keycode_t>>> ParseSteps(xcb_connection_t* c, const xcb_setup_t* setup,
+                                                                  const std::string& steps)
+{
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, std::uint8_t(count)),
+                                       nullptr),
+        &std::free);
+    if (!map)
+        return std::nullopt;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+    const auto codeOf = [&](std::uint32_t sym) -> std::optional<xcb_keycode_t> {
+        for (int k = 0; k < count; ++k)
+            if (sym != 0 && syms[k * map->keysyms_per_keycode] == sym)
+                return xcb_keycode_t(setup->min_keycode + k);
+        return std::nullopt;
+    };
+    std::vector<std::vector<xcb_keycode_t>> out(1);
+    std::string name;
+    for (std::size_t i = 0; i <= steps.size(); ++i) {
+        const char ch = i < steps.size() ? steps[i] : ',';
+        if (ch != ',' && ch != '+') {
+            name += ch;
+            continue;
+        }
+        const std::optional<xcb_keycode_t> code = codeOf(KeySym(name));
+        if (!code)
+            return std::nullopt;
+        out.back().push_back(*code);
+        name.clear();
+        if (ch == ',' && i < steps.size())
+            out.emplace_back();
+    }
+    return out;
+}
+
+// Presses the chord's keys in order and lets them go in the reverse order.
+void Type(xcb_connection_t* c, xcb_window_t root, const std::vector<xcb_keycode_t>& chord)
+{
+    for (xcb_keycode_t k : chord)
+        xcb_test_fake_input(c, XCB_KEY_PRESS, k, XCB_CURRENT_TIME, root, 0, 0, 0);
+    for (auto k = chord.rbegin(); k != chord.rend(); ++k)
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, *k, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_flush(c);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int first = 1;
-    const bool silentManager = argc > 1 && std::strcmp(argv[1], "--silent-manager") == 0;
+    const bool silentManager = argc > first && std::strcmp(argv[first], "--silent-manager") == 0;
     first += silentManager;
+    std::string keys;
+    if (argc > first + 1 && std::strcmp(argv[first], "--keys") == 0) {
+        keys = argv[first + 1];
+        first += 2;
+    }
     if (argc <= first) {
-        std::fputs("gebruik: startup_probe [--silent-manager] PROGRAMMA [ARGUMENTEN...]\n", stderr);
+        std::fputs("gebruik: startup_probe [--silent-manager] [--keys STAPPEN] PROGRAMMA [ARGUMENTEN...]\n", stderr);
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -76,6 +153,18 @@ int main(int argc, char** argv)
         return 1;
     }
     std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+    std::vector<std::vector<xcb_keycode_t>> steps;
+    if (!keys.empty()) {
+        const xcb_query_extension_reply_t* testExt = xcb_get_extension_data(c, &xcb_test_id);
+        std::optional<std::vector<std::vector<xcb_keycode_t>>> parsed = ParseSteps(c, setup, keys);
+        if (!testExt || !testExt->present || !parsed) {
+            std::fputs(parsed ? "startup_probe: de X-server kent XTEST niet\n"
+                              : "startup_probe: onbekende toets in --keys\n",
+                       stderr);
+            return 1;
+        }
+        steps = std::move(*parsed);
+    }
     if (silentManager) {
         ClaimManager(c, root, screen);
     } else {
@@ -93,15 +182,33 @@ int main(int argc, char** argv)
     }
 
     std::optional<std::uint32_t> programBase; // the ids of the program's windows
-    std::set<xcb_window_t> mapped;
+    std::set<xcb_window_t> popups;            // its menus and tooltips, mapped or not
+    std::set<xcb_window_t> mapped;            // its own windows, mapped
+    std::set<xcb_window_t> before;            // those mapped before the last key
     double mappedMs = -1, paintedMs = -1;
-    const auto since = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+    double keyMappedMs = -1, keyPaintedMs = -1;
+    std::size_t step = 0;      // the next step to type
+    double stepAt = -1;        // when it is to be typed
+    bool popupPainted = false; // since the last step
+    Clock::time_point keyAt;   // the last key's press
+    const auto since
+        = [&](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+    const auto done = [&] { return paintedMs >= 0 && (steps.empty() || keyPaintedMs >= 0); };
     const int fd = xcb_get_file_descriptor(c);
-    while (paintedMs < 0 && since() < 20000) {
+    while (!done() && since(start) < 20000) {
+        if (stepAt >= 0 && since(start) >= stepAt) {
+            stepAt = -1;
+            popupPainted = false;
+            if (step + 1 == steps.size()) {
+                before = mapped;
+                keyAt = Clock::now();
+            }
+            Type(c, root, steps[step++]);
+        }
         xcb_generic_event_t* e = xcb_poll_for_event(c);
         if (!e) {
             pollfd p{fd, POLLIN, 0};
-            ::poll(&p, 1, 100);
+            ::poll(&p, 1, stepAt >= 0 ? 5 : 100);
             continue;
         }
         const std::uint8_t type = e->response_type & 0x7f;
@@ -110,12 +217,14 @@ int main(int argc, char** argv)
             const std::uint32_t base = ev->window & ~idMask;
             if (!programBase && base != ownBase)
                 programBase = base;
-            if (programBase == base && !ev->override_redirect) {
+            if (programBase == base) {
                 // Its own map and its drawing, wherever a window manager puts it.
                 const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
                 xcb_change_window_attributes(c, ev->window, XCB_CW_EVENT_MASK, &structure);
                 xcb_damage_create(c, xcb_generate_id(c), ev->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
                 xcb_flush(c);
+                if (ev->override_redirect)
+                    popups.insert(ev->window);
             }
         } else if (type == XCB_MAP_REQUEST) {
             xcb_map_window(c, reinterpret_cast<xcb_map_request_event_t*>(e)->window);
@@ -138,17 +247,33 @@ int main(int argc, char** argv)
             xcb_flush(c);
         } else if (type == XCB_MAP_NOTIFY) {
             const auto* ev = reinterpret_cast<xcb_map_notify_event_t*>(e);
-            if (programBase && (ev->window & ~idMask) == *programBase && !ev->override_redirect) {
-                mapped.insert(ev->window);
+            if (programBase && (ev->window & ~idMask) == *programBase && !ev->override_redirect
+                && mapped.insert(ev->window).second) {
                 if (mappedMs < 0)
-                    mappedMs = since();
+                    mappedMs = since(start);
+                else if (keyMappedMs < 0 && step == steps.size() && !before.count(ev->window))
+                    keyMappedMs = since(keyAt);
             }
+        } else if (type == XCB_UNMAP_NOTIFY) {
+            mapped.erase(reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window);
         } else if (type == damageExt->first_event + XCB_DAMAGE_NOTIFY) {
             const auto* ev = reinterpret_cast<xcb_damage_notify_event_t*>(e);
             xcb_damage_subtract(c, ev->damage, XCB_NONE, XCB_NONE);
             xcb_flush(c);
-            if (mapped.count(ev->drawable))
-                paintedMs = since();
+            if (popups.count(ev->drawable)) {
+                // A menu's pixels: the next step, a moment later, as a user would.
+                if (!popupPainted && step > 0 && step < steps.size() && stepAt < 0)
+                    stepAt = since(start) + 100;
+                popupPainted = true;
+            } else if (mapped.count(ev->drawable)) {
+                if (paintedMs < 0) {
+                    paintedMs = since(start);
+                    if (!steps.empty())
+                        stepAt = paintedMs + 1000; // the program's work after its first paint done
+                } else if (keyPaintedMs < 0 && step == steps.size() && !before.count(ev->drawable)) {
+                    keyPaintedMs = since(keyAt);
+                }
+            }
         }
         std::free(e);
     }
@@ -156,10 +281,13 @@ int main(int argc, char** argv)
     int status = 0;
     ::waitpid(child, &status, 0);
     xcb_disconnect(c);
-    if (paintedMs < 0) {
+    if (!done()) {
         std::fputs("startup_probe: geen venster getekend binnen 20 s\n", stderr);
         return 1;
     }
-    std::printf("%.2f %.2f\n", mappedMs, paintedMs);
+    if (steps.empty())
+        std::printf("%.2f %.2f\n", mappedMs, paintedMs);
+    else
+        std::printf("%.2f %.2f %.2f %.2f\n", mappedMs, paintedMs, keyMappedMs, keyPaintedMs);
     return 0;
 }

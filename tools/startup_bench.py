@@ -2,8 +2,12 @@
 """The calendar's start on a real X server against an empty window: start -> window mapped and
 start -> first pixels drawn, with openbox, with a window manager that never answers, and with
 none. Two floors: an empty main window, and the same with a one-item menu bar (the fonts any
-window with text loads). Each mode on a fresh Xvfb (1920x1080), the two programs taking turns, a fresh runtime and
+window with text loads). Each mode on a fresh Xvfb (1920x1080), the programs taking turns, a fresh runtime and
 data folder per run; medians.
+
+Under openbox also the windows the keys open, key -> mapped and key -> first pixels: "Beeld" ->
+"Jaaroverzicht" (Alt+E, J) and Enter -> the day window, against a window whose menu and Enter
+open an empty 784x602 window and dialog. Each run a fresh program, so each is a first opening.
 
     tools/startup_bench.py BUILD [CALENDAR]     (CALENDAR: another build's bin/wendeldag)
 """
@@ -17,6 +21,9 @@ import time
 
 RUNS = int(os.environ.get("STARTUP_RUNS", "15"))
 MODES = (("openbox", "openbox"), ("silent", "a window manager that never answers"), ("none", "no window manager"))
+# The keys of each window the calendar opens, typed in a session with a window manager (without
+# one, or with one that gives no focus, nothing has the keyboard).
+OPENINGS = (("\"Beeld\" -> \"Jaaroverzicht\"", "Alt_L+e,j"), ("Enter -> day window", "Return"))
 
 
 def wait_for(ready, seconds=30):
@@ -40,18 +47,19 @@ def has_manager(env):
     return r.returncode == 0 and "window id" in r.stdout
 
 
-def one_run(probe, program, mode, env):
+def one_run(probe, program, mode, env, keys=None):
     with tempfile.TemporaryDirectory(prefix="wd-start-") as home:
         run_env = dict(env, HOME=home, XDG_RUNTIME_DIR=os.path.join(home, "run"),
                        XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
                        QT_QPA_PLATFORM="xcb")
         os.mkdir(run_env["XDG_RUNTIME_DIR"], 0o700)
-        cmd = [probe] + (["--silent-manager"] if mode == "silent" else []) + program
+        cmd = [probe] + (["--silent-manager"] if mode == "silent" else []) + (["--keys", keys] if keys else [])
+        cmd += program
         r = subprocess.run(cmd, env=run_env, capture_output=True, text=True, timeout=60)
         if r.returncode != 0:
             raise RuntimeError(f"{' '.join(cmd)}: {r.stderr.strip()}")
-        mapped, painted = (float(v) for v in r.stdout.split())
-        return mapped, painted
+        figures = [float(v) for v in r.stdout.split()]
+        return tuple(figures[2:] if keys else figures)
 
 
 def measure(build, calendar=None):
@@ -92,6 +100,15 @@ def measure(build, calendar=None):
                     times[name].append(one_run(probe, program, mode, env))
             results.append((text, {k: tuple(statistics.median(t[i] for t in v) for i in (0, 1))
                                    for k, v in times.items()}))
+            if mode != "openbox":
+                continue
+            for what, keys in OPENINGS:
+                times = {"calendar": [], "floor": []}
+                for _ in range(RUNS):
+                    for name, program in (("floor", [floor, "open"]), ("calendar", [calendar])):
+                        times[name].append(one_run(probe, program, mode, env, keys))
+                results.append((what, {k: tuple(statistics.median(t[i] for t in v) for i in (0, 1))
+                                       for k, v in times.items()}))
         finally:
             for p in (wm, server):
                 if p:
@@ -109,6 +126,12 @@ def rows(results):
         return [("start on X", results)]
     out = []
     for text, r in results:
+        if "menu" not in r:
+            for i, what in ((0, "mapped"), (1, "painted")):
+                c, f = r["calendar"][i], r["floor"][i]
+                out.append((f"{text}: key -> window {what}, openbox (calendar / empty window)",
+                            f"{c:.1f} / {f:.1f} ms ({c / f:.2f}x)"))
+            continue
         for i, what in ((0, "mapped"), (1, "painted")):
             c, f, m = r["calendar"][i], r["floor"][i], r["menu"][i]
             out.append((f"start -> window {what}, {text} (calendar / empty window / with a menu bar)",
