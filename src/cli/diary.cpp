@@ -18,14 +18,6 @@ namespace wd::cli {
 
 namespace {
 
-std::optional<int> NoOperands(const CommandLine& cl)
-{
-    if (!cl.Operands().isEmpty())
-        return BadArguments(QStringLiteral("diary %1 verwacht geen losse argumenten: %2")
-                                .arg(cl.Command().section(QLatin1Char(' '), 1), Quoted(cl.Operands().first())));
-    return std::nullopt;
-}
-
 // The diary's CSV (with the settings, when given) into `path`, the entries written as they are
 // read, so a diary of a million entries never sits in memory. Whole or not at all, as WriteOutput.
 int WriteCsv(const QString& path, diary::DiaryStore& store, Date from, Date to, const DiarySettings* settings)

@@ -43,18 +43,15 @@ int Ics(const QStringList& args)
     AddOutput(cl, QStringLiteral("het te schrijven .ics-bestand"));
     if (const auto done = cl.Parse(args))
         return *done;
-    if (!cl.Operands().isEmpty())
-        return BadArguments(
-            QStringLiteral("ics verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
+    if (const auto bad = NoOperands(cl))
+        return *bad;
 
     // Check.
     if (!MineOrTeam(cl))
         return kExitBadArguments;
     const bool mine = cl.IsSet(QStringLiteral("mine"));
-    for (const char* name : {"from", "to", "output"})
-        if (!cl.IsSet(QLatin1String(name)))
-            return BadArguments(
-                QStringLiteral("ics mist --%1 (zie wendeldag-cli ics --help)").arg(QLatin1String(name)));
+    if (const auto missing = MissingOption(cl, {"from", "to", "output"}))
+        return *missing;
     const auto team = TakeTeam(cl);
     if (team.refused)
         return kExitBadArguments;

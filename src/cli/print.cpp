@@ -72,9 +72,8 @@ int Print(const QStringList& args)
     AddOutput(cl, QStringLiteral("het PDF-bestand dat geschreven wordt"));
     if (const auto done = cl.Parse(args))
         return *done;
-    if (!cl.Operands().isEmpty())
-        return BadArguments(
-            QStringLiteral("print verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
+    if (const auto bad = NoOperands(cl))
+        return *bad;
 
     // Check.
     const auto layout = TakeInteger(cl, QStringLiteral("layout"), 1, int(Layouts.size()), 1);

@@ -65,9 +65,8 @@ int Render(const QStringList& args)
     AddOutput(cl, QStringLiteral("het PNG-bestand dat geschreven wordt"));
     if (const auto done = cl.Parse(args))
         return *done;
-    if (!cl.Operands().isEmpty())
-        return BadArguments(
-            QStringLiteral("render verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
+    if (const auto bad = NoOperands(cl))
+        return *bad;
 
     // Check.
     const auto month = TakeMonth(cl);

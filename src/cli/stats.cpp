@@ -46,9 +46,8 @@ int Stats(const QStringList& args)
             QStringLiteral("table (standaard, om te lezen) of csv (voor een rekenblad)")});
     if (const auto done = cl.Parse(args))
         return *done;
-    if (!cl.Operands().isEmpty())
-        return BadArguments(
-            QStringLiteral("stats verwacht geen losse argumenten: %1").arg(Quoted(cl.Operands().first())));
+    if (const auto bad = NoOperands(cl))
+        return *bad;
 
     if (!MineOrTeam(cl))
         return kExitBadArguments;
@@ -69,10 +68,8 @@ int Stats(const QStringList& args)
         in.from = MakeDate(*y, 1, 1);
         in.to = MakeDate(*y, 12, 31);
     } else {
-        for (const char* name : {"from", "to"})
-            if (!cl.IsSet(QLatin1String(name)))
-                return BadArguments(
-                    QStringLiteral("stats mist --%1 (zie wendeldag-cli stats --help)").arg(QLatin1String(name)));
+        if (const auto missing = MissingOption(cl, {"from", "to"}))
+            return *missing;
         const auto from = TakeDate(cl, QStringLiteral("from"));
         if (!from)
             return kExitBadArguments;

@@ -159,14 +159,6 @@ template <typename Job> void Wait(Job& job)
     loop.exec();
 }
 
-std::optional<int> NoOperands(const CommandLine& cl)
-{
-    if (!cl.Operands().isEmpty())
-        return BadArguments(
-            QStringLiteral("%1 verwacht geen losse argumenten: %2").arg(cl.Command(), Quoted(cl.Operands().first())));
-    return std::nullopt;
-}
-
 int Flushed()
 {
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailure;
@@ -224,10 +216,8 @@ int Setup(const QStringList& args)
         return *done;
     if (const auto bad = NoOperands(cl))
         return *bad;
-    for (const char* name : {"server", "user"})
-        if (!cl.IsSet(QLatin1String(name)))
-            return BadArguments(
-                QStringLiteral("sync setup mist --%1 (zie wendeldag-cli sync setup --help)").arg(QLatin1String(name)));
+    if (const auto missing = MissingOption(cl, {"server", "user"}))
+        return *missing;
     if (!MineOrTeam(cl))
         return kExitBadArguments;
     const auto team = TakeTeam(cl);
@@ -340,9 +330,8 @@ int Calendars(const QStringList& args)
         return *done;
     if (const auto bad = NoOperands(cl))
         return *bad;
-    for (const char* name : {"server", "user"})
-        if (!cl.IsSet(QLatin1String(name)))
-            return BadArguments(QStringLiteral("sync calendars mist --%1").arg(QLatin1String(name)));
+    if (const auto missing = MissingOption(cl, {"server", "user"}))
+        return *missing;
     const auto pin = TakePin(cl);
     if (!pin)
         return kExitBadArguments;

@@ -211,6 +211,23 @@ QString CommandLine::Value(const QString& name) const
     return {};
 }
 
+std::optional<int> NoOperands(const CommandLine& cl)
+{
+    if (!cl.Operands().isEmpty())
+        return BadArguments(
+            QStringLiteral("%1 verwacht geen losse argumenten: %2").arg(cl.Command(), Quoted(cl.Operands().first())));
+    return std::nullopt;
+}
+
+std::optional<int> MissingOption(const CommandLine& cl, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (!cl.IsSet(QLatin1String(name)))
+            return BadArguments(QStringLiteral("%1 mist --%2 (zie %3 %1 --help)")
+                                    .arg(cl.Command(), QLatin1String(name), QLatin1String(kProgram)));
+    return std::nullopt;
+}
+
 void AddMonth(CommandLine& cl, const QString& what)
 {
     cl.Add({QStringLiteral("month"), QStringLiteral("JJJJ-MM"),

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,14 @@ private:
     std::vector<std::pair<QString, QString>> given_; // option name, value
     QStringList operands_;
 };
+
+// The checks of a call that the subcommands share. nullopt: go on. Otherwise the message is out
+// and the result is kExitBadArguments.
+// "<command> verwacht geen losse argumenten: '<the first>'" for a call with operands.
+std::optional<int> NoOperands(const CommandLine& cl);
+// "<command> mist --<name> (zie wendeldag-cli <command> --help)" for the first option of `names`
+// the call leaves out.
+std::optional<int> MissingOption(const CommandLine& cl, std::initializer_list<const char*> names);
 
 // --- Options several subcommands share. Each Take* prints the message for a bad value and
 // returns nullopt; the subcommand then returns kExitBadArguments.

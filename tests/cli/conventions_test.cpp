@@ -84,6 +84,13 @@ TEST(CliConventions, BadArgumentsGiveOneDutchLineAndStatusTwo)
         {{"render", "--month", "2024-03\n", "-o", out}, "ongeldige maand '2024-03\\n' (verwacht JJJJ-MM)"},
         {{"render"}, "geef het uitvoerbestand op met -o BESTAND (of -o - voor de standaarduitvoer)"},
         {{"bogus\t"}, "onbekende opdracht 'bogus\\t' (zie wendeldag-cli --help)"},
+        {{"render", "x\x1b", "-o", out}, "render verwacht geen losse argumenten: 'x\\e'"},
+        {{"diary", "list", "q"}, "diary list verwacht geen losse argumenten: 'q'"},
+        {{"sync", "status", "--", "-q"}, "sync status verwacht geen losse argumenten: '-q'"},
+        {{"ics", "--team", "rood", "--from", "2024-01-01", "-o", out}, "ics mist --to (zie wendeldag-cli ics --help)"},
+        {{"stats", "--team", "rood", "--to", "2024-01-01"}, "stats mist --from (zie wendeldag-cli stats --help)"},
+        {{"sync", "calendars", "--server", "http://127.0.0.1:1"},
+         "sync calendars mist --user (zie wendeldag-cli sync calendars --help)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
