@@ -16,6 +16,9 @@ RUN_PACKAGES += qt6-translations-l10n
 RUN_PACKAGES += libsqlite3-dev
 # The window's X calls (keyboard repeat, frame, mouse buttons).
 RUN_PACKAGES += libxcb1-dev libxcb-xkb-dev
+# Coming to the front on a Wayland desktop: Qt's connection to the compositor and the
+# activation protocol.
+RUN_PACKAGES += libwayland-dev wayland-protocols qt6-base-private-dev
 # Time zones of the iCalendar export.
 RUN_PACKAGES += tzdata
 # The calendar sync's password in the desktop's secret store: QtKeychain over the Secret Service.
@@ -37,6 +40,8 @@ TEST_PACKAGES += strace
 TEST_PACKAGES += libxcb-damage0-dev libxcb-xtest0-dev
 # Wayland: weston (headless) with XWayland, and Qt's Wayland platform plugin.
 TEST_PACKAGES += weston xwayland qt6-wayland
+# KDE Plasma's compositor (virtual, no screen), which hands out activation tokens.
+TEST_PACKAGES += kwin-wayland
 # iCalendar export checks, packaging checks, the fuzzers, the layout check.
 TEST_PACKAGES += python3-icalendar libical-dev desktop-file-utils lintian librsvg2-bin \
 	bash-completion man-db groff-base appstream clang libclang-rt-14-dev clang-format

@@ -7,6 +7,7 @@
 #include "ui/kal.h"
 #include "ui/nav.h"
 #include "ui/time_source.h"
+#include "ui/wayland_window.h"
 #include "window_rules/app_state.h"
 #include "window_rules/kal_logic.h"
 
@@ -128,7 +129,13 @@ int main(int argc, char** argv)
     // The user's own diary: looked for, not opened or made until there is something to keep.
     scherm.SetDiary(new wd::DiaryPart(wd::diary::DefaultDiaryPath(), &scherm));
 
-    instance.setActivationHandler([&scherm] { return wd::BringForward(&scherm); });
+    instance.setActivationHandler([&scherm](const QByteArray& token) {
+        if (!wd::BringForward(&scherm))
+            return false;
+        // Wayland lets a window come forward only with a token from the compositor.
+        wd::wayland::Activate(scherm.windowHandle(), token);
+        return true;
+    });
     scherm.show();
     return app.exec();
 }

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 namespace wd {
@@ -33,6 +34,32 @@ namespace {
 constexpr int kMaxClients = 8;
 // Pause between two attempts to take the lock or reach its owner.
 constexpr int kRetryPauseMs = 25;
+// The longest request: "activate", a space, the token, the end of line.
+constexpr qsizetype kMaxRequest = 8 + 1 + SingleInstance::kMaxTokenLength + 1;
+
+// A token as launchers make them (letters, digits, punctuation) and no longer than we pass on;
+// anything else could not be told apart from the request's own parts.
+bool PassableToken(const QByteArray& token)
+{
+    if (token.isEmpty() || token.size() > SingleInstance::kMaxTokenLength)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+// The token in a whole request line (without its end of line): empty for a plain request,
+// nothing for one that is not a request.
+std::optional<QByteArray> TokenIn(const QByteArray& line)
+{
+    const QByteArray plain = SingleInstance::kActivateRequest.chopped(1);
+    if (line == plain)
+        return QByteArray();
+    if (!line.startsWith(plain + ' '))
+        return std::nullopt;
+    const QByteArray token = line.mid(plain.size() + 1);
+    if (!PassableToken(token))
+        return std::nullopt;
+    return token;
+}
 
 int Remaining(const QElapsedTimer& clock, std::chrono::milliseconds budget)
 {
@@ -72,13 +99,14 @@ private:
 enum class Reply { Answered, Silent, NoOwner };
 
 // Sends the activate request to the owner of the lock and waits for its answer.
-Reply AskOwner(const QString& socketPath, std::chrono::milliseconds answerWait, int connectWaitMs)
+Reply AskOwner(const QString& socketPath, const QByteArray& request, std::chrono::milliseconds answerWait,
+               int connectWaitMs)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(connectWaitMs))
         return Reply::NoOwner;
-    socket.write(SingleInstance::kActivateRequest);
+    socket.write(request);
     socket.waitForBytesWritten(static_cast<int>(answerWait.count()));
     QElapsedTimer clock;
     clock.start();
@@ -104,6 +132,13 @@ SingleInstance::SingleInstance(QString title, QString runtimeDir, QObject* paren
 SingleInstance::SingleInstance(QString title, QString runtimeDir, Timing timing, QObject* parent)
     : QObject(parent), title_(std::move(title)), runtimeDir_(std::move(runtimeDir)), timing_(timing)
 { }
+
+QByteArray SingleInstance::RequestFor(const QByteArray& token)
+{
+    if (!PassableToken(token))
+        return kActivateRequest;
+    return kActivateRequest.chopped(1) + ' ' + token + '\n';
+}
 
 SingleInstance::~SingleInstance()
 {
@@ -233,6 +268,8 @@ SingleInstance::Role SingleInstance::start()
         return role_ = Role::Unguarded;
 
     lock_ = std::make_unique<QLockFile>(lockPath_);
+    // A launcher's token lets the running calendar come to the front in this start's name.
+    const QByteArray request = RequestFor(qgetenv("XDG_ACTIVATION_TOKEN"));
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -250,8 +287,8 @@ SingleInstance::Role SingleInstance::start()
             }
         }
         if (taken) {
-            const Reply reply
-                = AskOwner(socketPath_, timing_.answer, std::max(1, std::min(500, Remaining(clock, timing_.settle))));
+            const Reply reply = AskOwner(socketPath_, request, timing_.answer,
+                                         std::max(1, std::min(500, Remaining(clock, timing_.settle))));
             if (reply == Reply::Answered)
                 return role_ = Role::Secondary;
             if (reply == Reply::Silent)
@@ -303,8 +340,8 @@ void SingleInstance::onNewConnection()
             continue;
         }
         ++clients_;
-        // Room for the request and one byte more, so anything longer shows at once.
-        client->setReadBufferSize(kActivateRequest.size() + 1);
+        // Room for the longest request and one byte more, so anything longer shows at once.
+        client->setReadBufferSize(kMaxRequest + 1);
         connect(client, &QLocalSocket::readyRead, this, [this, client] { onReadable(client); });
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         connect(client, &QObject::destroyed, this, [this] { --clients_; });
@@ -318,19 +355,21 @@ void SingleInstance::onReadable(QLocalSocket* client)
 {
     if (client->state() != QLocalSocket::ConnectedState)
         return;
-    const qint64 available = client->bytesAvailable();
-    if (available < kActivateRequest.size()) {
-        // Part of the request so far; anything else ends the connection.
-        if (!kActivateRequest.startsWith(client->peek(available)))
+    const QByteArray pending = client->peek(client->bytesAvailable());
+    const qsizetype end = pending.indexOf('\n');
+    if (end < 0) {
+        // Part of a request so far; anything else ends the connection.
+        const QByteArray plain = kActivateRequest.chopped(1);
+        const bool partOfOne = pending.size() < kMaxRequest
+            && (plain.startsWith(pending) || TokenIn(pending).has_value() || pending == plain + ' ');
+        if (!partOfOne)
             client->abort();
         return;
     }
-    const QByteArray request = client->read(kActivateRequest.size());
-    if (request != kActivateRequest || client->bytesAvailable() > 0) {
-        client->abort();
-        return;
-    }
-    if (handler_ && !handler_()) {
+    // One request, then nothing.
+    const std::optional<QByteArray> token = end + 1 == pending.size() ? TokenIn(pending.left(end)) : std::nullopt;
+    client->read(pending.size());
+    if (!token || (handler_ && !handler_(*token))) {
         client->abort();
         return;
     }

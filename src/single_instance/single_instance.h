@@ -39,9 +39,12 @@ public:
         std::chrono::milliseconds idle{2000};
     };
 
-    // The one request the owner acts on, and its answer.
+    // The one request the owner acts on, and its answer. A start that a launcher gave an
+    // activation token (XDG_ACTIVATION_TOKEN, on Wayland) sends it along: "activate TOKEN\n".
     static const QByteArray kActivateRequest;
     static const QByteArray kActivateAnswer;
+    // The longest token passed on; a longer one, or one with other than printable ASCII, is not.
+    static constexpr qsizetype kMaxTokenLength = 512;
 
     // `title` names the program exactly (case counts). `runtimeDir` empty: $XDG_RUNTIME_DIR.
     // A folder that is not private to the user is never used; then the guard lives in
@@ -57,16 +60,19 @@ public:
     // Whether this start should run the calendar.
     bool isPrimary() const { return role_ == Role::Primary || role_ == Role::Unguarded; }
 
-    // Called on the owner for every valid activate request; returns whether it came
-    // forward. Refusing (false, e.g. while quitting) drops the request unanswered, so
-    // the asking start keeps trying and takes over once this instance has gone.
-    void setActivationHandler(std::function<bool()> handler) { handler_ = std::move(handler); }
+    // Called on the owner for every valid activate request, with the asking start's token (empty
+    // when it had none); returns whether it came forward. Refusing (false, e.g. while quitting)
+    // drops the request unanswered, so the asking start keeps trying and takes over once this
+    // instance has gone.
+    void setActivationHandler(std::function<bool(const QByteArray& token)> handler) { handler_ = std::move(handler); }
 
     // Stops answering: closes the socket, keeps the lock. Done at quit as well.
     void stopListening();
 
     QString socketPath() const { return socketPath_; }
 
+    // The request a start sends: with `token` when it is one that may be passed on.
+    static QByteArray RequestFor(const QByteArray& token);
     // File-system-safe name for a title that keeps case distinctions.
     static QString KeyFor(const QString& title);
     // `path` as a folder private to this user: created with mode 0700 when absent;
@@ -87,7 +93,7 @@ private:
     QString lockPath_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<QLocalServer> server_;
-    std::function<bool()> handler_;
+    std::function<bool(const QByteArray&)> handler_;
     Role role_ = Role::NotStarted;
     int clients_ = 0;
 };

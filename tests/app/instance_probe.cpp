@@ -4,7 +4,8 @@
 //
 // Prints its role ("primary", "secondary", "unreachable" or "unguarded") on the first line.
 // As primary (or unguarded) it prints "socket <path>", shows a window and stays up, printing
-// "activated" each time another start asks it to come forward. Commands on standard input:
+// "activated" each time another start asks it to come forward (and "token <token>" after it when
+// that start had an activation token). Commands on standard input:
 //   quit        end at once
 //   quit-slow   close the window, keep the socket 300 ms longer, then take another 300 ms
 //               to shut down while holding the lock (a program that is slow to quit)
@@ -69,10 +70,13 @@ int main(int argc, char** argv)
     window.setWindowTitle(args.at(1));
     window.resize(200, 150);
     window.show();
-    instance.setActivationHandler([&window] {
+    instance.setActivationHandler([&window](const QByteArray& token) {
         const bool cameForward = wd::BringForward(&window);
-        if (cameForward)
+        if (cameForward) {
             Say("activated");
+            if (!token.isEmpty())
+                Say("token " + token);
+        }
         return cameForward;
     });
 

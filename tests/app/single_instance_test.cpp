@@ -402,7 +402,12 @@ TEST_F(SingleInstanceTest, GarbageOnTheSocketLeavesThePrimaryServing)
         QByteArray("act\0vate\n", 9),
         oversized,
         "activate\n" + oversized,
-        "", // connects and says nothing
+        "activate \n",       // a token's place, no token
+        "activate a b\n",    // a token does not hold a space
+        "activate t\x01k\n", // nor a control character
+        "activate " + QByteArray(wd::SingleInstance::kMaxTokenLength + 1, 't') + "\n",
+        "activate token\nx", // something after the request
+        "",                  // connects and says nothing
     };
     std::vector<std::unique_ptr<QLocalSocket>> clients;
     for (const QByteArray& message : messages) {
@@ -430,6 +435,43 @@ TEST_F(SingleInstanceTest, GarbageOnTheSocketLeavesThePrimaryServing)
     EXPECT_TRUE(second.endsCleanly());
     EXPECT_TRUE(primary.waitFor("activated"));
     EXPECT_EQ(primary.lines().count("activated"), 1);
+    primary.send("quit");
+    EXPECT_TRUE(primary.endsCleanly());
+}
+
+// A launcher's activation token reaches the running instance as it was given; one that could
+// not be passed on whole is left out, and the start still brings the first forward.
+TEST_F(SingleInstanceTest, SecondStartPassesTheLaunchersTokenOn)
+{
+    Probe primary(kTitle, runDir());
+    ASSERT_EQ(primary.role(), "primary");
+    const QByteArray longest(wd::SingleInstance::kMaxTokenLength, 'k');
+    const struct {
+        QByteArray given;
+        QByteArray passed;
+    } cases[] = {
+        {"kwin-1", "kwin-1"},
+        {"a7Yq_0:9/+=!~{}", "a7Yq_0:9/+=!~{}"},
+        {longest, longest},
+        {longest + 'k', ""},
+        {"two words", ""},
+        {"\xc3\xa9t\xc3\xa9", ""}, // not ASCII
+        {"", ""},
+    };
+    int activations = 0;
+    for (const auto& c : cases) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QString::fromUtf8(c.given));
+        Probe second(kTitle, runDir(), env);
+        EXPECT_EQ(second.role(), "secondary") << c.given.constData();
+        EXPECT_TRUE(second.endsCleanly());
+        ASSERT_TRUE(primary.waitFor("activated", ++activations));
+        // The answer follows the "token" line, so by now it has been printed if there is one.
+        QList<QByteArray> lines = primary.lines();
+        const qsizetype last = lines.lastIndexOf("activated");
+        const QByteArray next = last + 1 < lines.size() ? lines[last + 1] : QByteArray();
+        EXPECT_EQ(next, c.passed.isEmpty() ? QByteArray() : "token " + c.passed) << c.given.constData();
+    }
     primary.send("quit");
     EXPECT_TRUE(primary.endsCleanly());
 }

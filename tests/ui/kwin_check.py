@@ -1,0 +1,116 @@
+#!/usr/bin/python3
+"""The calendar natively on KDE Plasma's compositor: kwin_wayland (virtual, no screen) started
+here, in a private runtime folder and a private D-Bus session.
+
+A launcher (tests/ui/wayland_launcher: an active window that asks KWin for an activation token,
+as a desktop's launcher does) takes the front from the running calendar; a second start of the
+calendar with that token in XDG_ACTIVATION_TOKEN ends with status 0 and the first calendar is
+the active window again, minimised or not. Which window is active is read from outside, through
+AT-SPI, where Qt reports what the compositor told it.
+
+Usage: kwin_check.py WENDELDAG LAUNCHER
+Exit status 77 (skipped) when a program it needs is missing, with the reason.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wayland_check import SKIP, calendar_app, fail, qt_wayland_installed, skip, wait_for  # noqa: E402
+
+
+def main_window(pyatspi, app):
+    for i in range(app.childCount):
+        w = app.getChildAtIndex(i)
+        if w is not None and w.getRole() == pyatspi.ROLE_FRAME and w.name.startswith("Wendeldag"):
+            return w
+    return None
+
+
+def active(pyatspi, window):
+    return window.getState().contains(pyatspi.STATE_ACTIVE)
+
+
+def main():
+    if len(sys.argv) != 3:
+        fail("usage: kwin_check.py WENDELDAG LAUNCHER")
+    app, launcher = sys.argv[1], sys.argv[2]
+    if os.environ.get("WD_KWIN_SESSION") != "1":
+        missing = [p for p in ("kwin_wayland", "dbus-run-session") if not shutil.which(p)]
+        if missing:
+            skip(", ".join(missing) + " not installed (kwin-wayland, dbus)")
+        if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
+            skip("at-spi2-core is not installed")
+        if not qt_wayland_installed():
+            skip("qt6-wayland is not installed")
+        try:
+            import pyatspi  # noqa: F401
+        except ImportError:
+            skip("python3-pyatspi is not installed")
+        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv],
+                   dict(os.environ, WD_KWIN_SESSION="1"))
+
+    import pyatspi
+
+    root = tempfile.mkdtemp(prefix="wd-kwin-")
+    os.chmod(root, 0o700)
+    # kwin_wayland carries a file capability, which a container without the privilege to grant it
+    # refuses to start; a copy has none and KWin only wants it to raise its file limit. KWin knows
+    # itself by its file name.
+    os.mkdir(os.path.join(root, "bin"))
+    kwin = os.path.join(root, "bin", "kwin_wayland")
+    shutil.copy(shutil.which("kwin_wayland"), kwin)
+    env = dict(os.environ, XDG_RUNTIME_DIR=root, HOME=root, XDG_CONFIG_HOME=root + "/config",
+               XDG_DATA_HOME=root + "/data", XDG_STATE_HOME=root + "/state", XDG_SESSION_TYPE="wayland",
+               WAYLAND_DISPLAY="wd-kwin", QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env.pop("DISPLAY", None)
+    env.pop("XDG_ACTIVATION_TOKEN", None)
+    log = open(os.path.join(root, "kwin.log"), "w")
+    compositor = subprocess.Popen([kwin, "--virtual", "--no-lockscreen", "--no-global-shortcuts", "--socket",
+                                   "wd-kwin", "--width", "1280", "--height", "1024"],
+                                  env=dict(env, QT_QPA_PLATFORM=""), stdout=log, stderr=subprocess.STDOUT)
+    procs = [compositor]
+    try:
+        if not wait_for(lambda: compositor.poll() is not None or os.path.exists(os.path.join(root, "wd-kwin"))) \
+                or compositor.poll() is not None:
+            fail("kwin_wayland did not come up:\n" + open(log.name).read()[-2000:])
+        calendar = subprocess.Popen([app], env=env)
+        procs.append(calendar)
+        found = wait_for(lambda: calendar_app(pyatspi, calendar.pid) and main_window(
+            pyatspi, calendar_app(pyatspi, calendar.pid)))
+        if not found:
+            fail("the calendar did not appear in the accessibility tree")
+        window = found
+        if not wait_for(lambda: active(pyatspi, window), 10):
+            fail("the calendar did not become the active window when it opened")
+
+        starter = subprocess.Popen([launcher], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        procs.append(starter)
+        line = starter.stdout.readline().strip()
+        if not line.startswith("token "):
+            fail("the launcher got no activation token from KWin: " + repr(line))
+        if not wait_for(lambda: not active(pyatspi, window), 10):
+            fail("the calendar stayed active when the launcher's window opened")
+
+        second = subprocess.run([app], env=dict(env, XDG_ACTIVATION_TOKEN=line[6:]), timeout=30)
+        if second.returncode != 0 or calendar.poll() is not None:
+            fail(f"second start: status {second.returncode}, first {'ended' if calendar.poll() is not None else 'runs'}")
+        if not wait_for(lambda: active(pyatspi, window), 10):
+            fail("the second start with the launcher's token did not bring the calendar to the front")
+        print("KWin: a second start with a launcher's token brought the calendar to the front")
+    finally:
+        for p in reversed(procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        shutil.rmtree(root, ignore_errors=True)
+    print("OK")
+
+
+if __name__ == "__main__":
+    main()
