@@ -74,12 +74,10 @@ int Days(const QStringList& args)
         out += ',';
         out += SpecialDayLabel(d).text;
         const DayRoster r = RosterForDate(d);
-        out += ',';
-        out += TeamName(r.Morning);
-        out += ',';
-        out += TeamName(r.Afternoon);
-        out += ',';
-        out += TeamName(r.Night);
+        for (Shift s : Shifts) {
+            out += ',';
+            out += TeamName(r[s]);
+        }
         out += '\n';
         if (out.size() > (1 << 20) - 128) {
             if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
