@@ -7,6 +7,7 @@
 #include "diary_option.h"
 #include "ical/ical.h"
 #include "ical/shift_events.h"
+#include "qt_text/qt_text.h"
 #include "rules/roster.h"
 #include "rules/shift_times.h"
 #include "zone_option.h"
@@ -31,9 +32,9 @@ int Ics(const QStringList& args)
     AddPeriod(cl, QStringLiteral("eerste datum, JJJJ-MM-DD (0001-01-01 t/m 9999-12-31)"),
               QStringLiteral("laatste datum, JJJJ-MM-DD; hoogstens tien jaar na VAN"));
     AddShiftTimes(cl,
-                  QStringLiteral("begin- en eindtijd per dienst (standaard O=06:00-14:00,M=14:00-22:00,N=22:00-06:00); "
-                                 "een eindtijd op of voor de begintijd valt op de volgende dag; niet genoemde diensten "
-                                 "houden de standaardtijd"));
+                  QStringLiteral("begin- en eindtijd per dienst (standaard %1); een eindtijd op of voor de begintijd "
+                                 "valt op de volgende dag; niet genoemde diensten houden de standaardtijd")
+                      .arg(ToQString(ShiftTimesText(DefaultShiftTimes()))));
     AddZone(cl,
             QStringLiteral("de tijdzone van de tijden: een IANA-naam zoals Europe/Amsterdam (standaard) of "
                            "America/Curacao; de tijden zijn de tijden op de klok in die zone, zodat een nachtdienst "

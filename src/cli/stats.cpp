@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "diary_option.h"
 #include "output/safe_file.h"
+#include "qt_text/qt_text.h"
 #include "rules/hours_text.h"
 #include "rules/roster.h"
 #include "rules/shift_times.h"
@@ -37,8 +38,9 @@ int Stats(const QStringList& args)
             QStringLiteral("het jaar, 1 t/m 9999 (in plaats van --from en --to)")});
     AddPeriod(cl, QStringLiteral("eerste datum, JJJJ-MM-DD"), QStringLiteral("laatste datum, JJJJ-MM-DD"));
     AddShiftTimes(cl,
-                  QStringLiteral("begin- en eindtijd per dienst (standaard O=06:00-14:00,M=14:00-22:00,N=22:00-06:00); "
-                                 "niet genoemde diensten houden de standaardtijd"));
+                  QStringLiteral("begin- en eindtijd per dienst (standaard %1); niet genoemde diensten houden de "
+                                 "standaardtijd")
+                      .arg(ToQString(ShiftTimesText(DefaultShiftTimes()))));
     AddZone(cl,
             QStringLiteral("de tijdzone waarin de tijden op de klok gelden: een IANA-naam zoals Europe/Amsterdam "
                            "(standaard); floating telt op de klok, zonder zomertijd"));

@@ -86,6 +86,30 @@ WallSpan ShiftSpan(const ShiftTimes& times, Shift s, local_days day)
     return {day + t.start, day + t.end + (t.end <= t.start ? days{1} : days{0})};
 }
 
+std::string ShiftTimesText(const ShiftTimes& times)
+{
+    std::string out;
+    const auto clock = [&](minutes t) {
+        const auto two = [&](long v) {
+            out += char('0' + v / 10);
+            out += char('0' + v % 10);
+        };
+        two(t.count() / 60);
+        out += ':';
+        two(t.count() % 60);
+    };
+    for (Shift s : Shifts) {
+        if (!out.empty())
+            out += ',';
+        out += ShiftLetter(s);
+        out += '=';
+        clock(times[s].start);
+        out += '-';
+        clock(times[s].end);
+    }
+    return out;
+}
+
 std::optional<ShiftTimes> ParseShiftTimes(std::string_view text, std::string* why)
 {
     if (text.empty()) {

@@ -13,6 +13,7 @@ namespace wd {
 struct ShiftTime {
     std::chrono::minutes start; // since midnight, 0..1439
     std::chrono::minutes end;   // since midnight; at or before start means the next day
+    friend bool operator==(const ShiftTime&, const ShiftTime&) = default;
 };
 using ShiftTimes = PerShift<ShiftTime>;
 
@@ -33,5 +34,9 @@ WallSpan ShiftSpan(const ShiftTimes& times, Shift s, std::chrono::local_days day
 // keep their default. On refusal, *why (when given) gets the reason as one Dutch sentence
 // fragment in UTF-8, such as "dienst O begint en eindigt om 06:00 ...".
 std::optional<ShiftTimes> ParseShiftTimes(std::string_view text, std::string* why = nullptr);
+
+// The same form with every shift given, as ParseShiftTimes reads it back:
+// "O=06:00-14:00,M=14:00-22:00,N=22:00-06:00" for the defaults.
+std::string ShiftTimesText(const ShiftTimes& times);
 
 } // namespace wd

@@ -34,6 +34,21 @@ TEST(ShiftTimes, ParsesAndKeepsTheDefaultsOfLettersNotGiven)
     EXPECT_EQ((*some)[Shift::Afternoon].start, At(14)); // not given: default
 }
 
+// What is written reads back as the same times, over the whole clock.
+TEST(ShiftTimes, TextReadsBackAsTheSameTimes)
+{
+    EXPECT_EQ(ShiftTimesText(DefaultShiftTimes()), "O=06:00-14:00,M=14:00-22:00,N=22:00-06:00");
+    for (int start = 0; start < 24 * 60; start += 7) {
+        ShiftTimes t;
+        for (Shift s : Shifts) {
+            const int a = (start + 480 * int(ShiftIndex(s))) % (24 * 60);
+            t[s] = ShiftTime{minutes{a}, minutes{(a * 11 + 1) % (24 * 60)}};
+        }
+        const std::string text = ShiftTimesText(t);
+        EXPECT_EQ(ParseShiftTimes(text), t) << text;
+    }
+}
+
 // Every refusal names its reason; the reason quotes the part that is wrong.
 TEST(ShiftTimes, RefusalsSayWhy)
 {
