@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
@@ -102,6 +104,20 @@ void FiguresGrid::SetTable(const FiguresTable& table)
         }
     }
     Measure();
+}
+
+void FiguresGrid::DrawOnce()
+{
+    QPixmap scratch(viewport()->size());
+    QPainter p(&scratch);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c) {
+            const QModelIndex index = model()->index(r, c);
+            option.rect = visualRect(index);
+            itemDelegateForIndex(index)->paint(&p, option, index);
+        }
 }
 
 // A cell's text in place: a new item the first time, after that only what changed.

@@ -21,6 +21,8 @@ public:
     explicit FiguresGrid(QWidget* parent = nullptr);
 
     void SetTable(const FiguresTable& table);
+    // Every cell drawn once out of sight: the fonts and glyphs of the first paint are then loaded.
+    void DrawOnce();
 
     // The first two rows hold the captions; row 2 + r is the table's row r.
     static constexpr int kCaptionRows = 2;

@@ -73,6 +73,9 @@ constexpr int kSettleDelay = 300;
 // machine; each look is one round trip to the X server.
 constexpr int kFrameLookInterval = 10;
 constexpr int kFrameLookCount = 300;
+// The windows the menus open are made ready this long after the first show: past the first
+// paint and the window manager's first answers, well before a user reaches a menu.
+constexpr int kPrepareDelay = 300;
 
 enum class Check { No, Yes };
 
@@ -319,6 +322,13 @@ YearOverview* TScherm::MakeYearOverview()
         overview_->SetDiary(diary_ ? &diary_->store() : nullptr);
     }
     return overview_;
+}
+
+void TScherm::PrepareWindows()
+{
+    // What "Beeld" -> "Jaaroverzicht" opens, made ready while the user looks at the sheet.
+    const DisplayChoice d = displayChoice();
+    MakeYearOverview()->Prepare(d.OneTeam ? std::optional(d.ChosenTeam) : std::nullopt, state_.view.ViewYear);
 }
 
 void TScherm::miSynchroniserenClick()
@@ -841,6 +851,7 @@ void TScherm::showEvent(QShowEvent* event)
         // Not told yet: shown now all the same, and centred again once the answer is there.
         if (frameAsked_ && !frame_)
             frameLook_->start();
+        QTimer::singleShot(kPrepareDelay, this, &TScherm::PrepareWindows);
     }
     UpdateMinimumSize();
     settledFrame_ = frameGeometry();

@@ -74,6 +74,8 @@ public:
     enum class OverviewOf { Team, Mine };
     void ShowYearOverview(int year, OverviewOf what);
     YearOverview* yearOverview() const { return overview_; }
+    // The windows the menus open, made ready out of sight after the first show (also by a timer).
+    void PrepareWindows();
 
     // The team filter of the "Beeld" menu as the sheet reads it on screen.
     DisplayChoice displayChoice() const;

@@ -354,24 +354,10 @@ void YearOverview::ShowMine(Colour team, int year)
 
 void YearOverview::Show(Colour team, bool mine, int year)
 {
-    team_ = team;
-    mine_ = mine;
-    year_ = std::clamp(year, 1, 9999);
-    UpdateChoice();
-    Recompute();
+    Compute(team, mine, year);
     if (!sized_) {
-        // As wide as the table where the screen allows, the chart as tall as it likes to be.
         sized_ = true;
-        const QMargins m = layout()->contentsMargins();
-        const int spacing = layout()->spacing();
-        QSize size(std::max(720, m.left() + totals_->sizeHint().width() + m.right()),
-                   std::max(560,
-                            m.top() + teamBox_->sizeHint().height() + spacing + chart_->sizeHint().height() + spacing
-                                + totals_->sizeHint().height() + m.bottom()));
-        // Within the screen, less room for the window's frame.
-        if (const QScreen* s = screen())
-            size = size.boundedTo(s->availableGeometry().size() - QSize(10, 40));
-        resize(size);
+        resize(FittingSize());
         PlaceBesideParent();
     }
     const bool opening = !isVisible();
@@ -381,6 +367,50 @@ void YearOverview::Show(Colour team, bool mine, int year)
     // Focus on the window itself, so the first Tab goes to the team box, the first control.
     if (opening)
         setFocus(Qt::OtherFocusReason);
+}
+
+void YearOverview::Compute(Colour team, bool mine, int year)
+{
+    const bool unchanged = computed_ && (!diary_ || diary_->ChangeStamp() == diaryStamp_);
+    const Colour wasTeam = team_;
+    const bool wasMine = mine_;
+    const int wasYear = year_;
+    team_ = team;
+    mine_ = mine;
+    year_ = std::clamp(year, 1, 9999);
+    UpdateChoice();
+    // Counted already (made ready out of sight, or shown before) and nothing changed since.
+    if (!unchanged || team_ != wasTeam || mine_ != wasMine || year_ != wasYear)
+        Recompute();
+}
+
+QSize YearOverview::FittingSize() const
+{
+    // As wide as the table where the screen allows, the chart as tall as it likes to be.
+    const QMargins m = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    QSize size(std::max(720, m.left() + totals_->sizeHint().width() + m.right()),
+               std::max(560,
+                        m.top() + teamBox_->sizeHint().height() + spacing + chart_->sizeHint().height() + spacing
+                            + totals_->sizeHint().height() + m.bottom()));
+    // Within the screen, less room for the window's frame.
+    if (const QScreen* s = screen())
+        size = size.boundedTo(s->availableGeometry().size() - QSize(10, 40));
+    return size;
+}
+
+void YearOverview::Prepare(std::optional<Colour> team, int year)
+{
+    if (isVisible() || computed_)
+        return;
+    Compute(team.value_or(team_), false, year);
+    // The first showing still sizes the window to the table it shows; for this one that is no
+    // change.
+    resize(FittingSize());
+    // Styled and laid out, and its texts' glyphs loaded: showing it only draws.
+    ensurePolished();
+    layout()->activate();
+    totals_->DrawOnce();
 }
 
 void YearOverview::ShowFromMenu(std::optional<Colour> filterTeam, int year)
@@ -406,14 +436,20 @@ void YearOverview::SetDiary(diary::DiaryStore* store)
 {
     diary_ = store;
     UpdateChoice();
-    if (computed_)
-        Recompute(); // else the figures are counted when the window is opened
+    if (computed_ && isVisible())
+        Recompute();
+    else
+        computed_ = false; // counted when the window is opened
 }
 
 void YearOverview::DiaryChanged()
 {
     UpdateChoice();
-    Recompute();
+    // Out of sight the figures wait until the window is shown.
+    if (isVisible())
+        Recompute();
+    else
+        computed_ = false;
 }
 
 void YearOverview::SetMine(bool mine)

@@ -66,6 +66,9 @@ public:
     // "Beeld" -> "Jaaroverzicht": the team the filter shows; with all colours the worker's own
     // year when the diary names a team, else the team chosen here last (at first the menu's first).
     void ShowFromMenu(std::optional<Colour> filterTeam, int year);
+    // Made ready out of sight for the team (none: the one chosen here last) and year, so that
+    // showing them first only draws.
+    void Prepare(std::optional<Colour> team, int year);
 
     // The worker's diary (null: none). With a team chosen in it the choice offers "mijn
     // diensten" beside the five teams.
@@ -104,6 +107,8 @@ protected:
 
 private:
     void Show(Colour team, bool mine, int year);
+    void Compute(Colour team, bool mine, int year);
+    QSize FittingSize() const;
     void PlaceBesideParent();
     void Recompute();
     void UpdateChoice();

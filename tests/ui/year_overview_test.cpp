@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -539,6 +540,52 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
     scherm->miJaaroverzicht()->trigger();
     EXPECT_TRUE(w->Mine());
     EXPECT_EQ(w->Team(), clGreen);
+}
+
+// The window as the screen shows it, once it has been painted.
+QImage OnScreen(QWidget& w)
+{
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    return w.screen()->grabWindow(w.winId()).toImage();
+}
+
+// Made ready out of sight, the overview makes no window and reads nothing; opened, it shows what
+// one made at that moment shows, pixel for pixel, whatever team and year it was made ready for.
+TEST_F(Overview, MadeReadyItOpensAsOneMadeThen)
+{
+    SetView(2026, 12);
+    scherm->PrepareWindows();
+    YearOverview* prepared = scherm->yearOverview();
+    ASSERT_TRUE(prepared);
+    EXPECT_FALSE(prepared->isVisible());
+    EXPECT_EQ(prepared->windowHandle(), nullptr);
+    EXPECT_EQ(OpenFromMenu(*scherm), prepared);
+    prepared->close();
+
+    const struct {
+        std::optional<Colour> readyFor;
+        int readyYear;
+        Colour shown;
+        int shownYear;
+    } cases[] = {{std::nullopt, 2024, clRed, 2024},
+                 {clYellow, 2024, clYellow, 2024},
+                 {clRed, 2024, clGreen, 2024},
+                 {clRed, 2024, clRed, 1999},
+                 {clBlue, 9999, clWhite, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shownYear);
+        const auto printer = []() -> QPrinter& { std::abort(); };
+        YearOverview ready(dialogs, printer, scherm.get());
+        ready.Prepare(c.readyFor, c.readyYear);
+        ready.ShowFor(c.shown, c.shownYear);
+        YearOverview fresh(dialogs, printer, scherm.get());
+        fresh.ShowFor(c.shown, c.shownYear);
+        EXPECT_EQ(WindowRows(ready), WindowRows(fresh));
+        EXPECT_EQ(ready.windowTitle(), fresh.windowTitle());
+        ASSERT_EQ(ready.size(), fresh.size());
+        EXPECT_TRUE(OnScreen(ready) == OnScreen(fresh));
+    }
 }
 
 // Without a team in the diary there is no "mijn diensten", and the day window's button shows
