@@ -186,6 +186,25 @@ std::optional<sync::SyncSettings> Settings(const CommandLine& cl, std::filesyste
     return loaded.settings;
 }
 
+// --server of setup and calendars: an http or https address with a host; nullopt after the message.
+std::optional<QUrl> TakeServer(const CommandLine& cl)
+{
+    const QString given = cl.Value(QStringLiteral("server"));
+    const QUrl server = QUrl::fromUserInput(given);
+    if (!server.isValid() || (server.scheme() != u"https" && server.scheme() != u"http") || server.host().isEmpty()) {
+        BadArguments(QStringLiteral("%1 is geen adres van een server (https://...)").arg(Quoted(given)));
+        return std::nullopt;
+    }
+    return server;
+}
+
+// Said before the password goes to a server the user named.
+void WarnIfPlain(const QUrl& server)
+{
+    if (server.scheme() == u"http")
+        Warn(QStringLiteral("zonder https gaan wachtwoord en diensten leesbaar over het netwerk"));
+}
+
 int Setup(const QStringList& args)
 {
     CommandLine cl(QStringLiteral("sync setup"), QStringLiteral("--server ADRES --user NAAM [opties]"),
@@ -245,10 +264,10 @@ int Setup(const QStringList& args)
     const auto timeout = TakeTimeout(cl);
     if (!timeout)
         return kExitBadArguments;
-    const QUrl server = QUrl::fromUserInput(cl.Value(QStringLiteral("server")));
-    if (!server.isValid() || (server.scheme() != u"https" && server.scheme() != u"http") || server.host().isEmpty())
-        return BadArguments(QStringLiteral("%1 is geen adres van een server (https://...)")
-                                .arg(Quoted(cl.Value(QStringLiteral("server")))));
+    const auto taken = TakeServer(cl);
+    if (!taken)
+        return kExitBadArguments;
+    const QUrl server = *taken;
     QUrl calendar;
     if (cl.IsSet(QStringLiteral("calendar"))) {
         calendar = server.resolved(QUrl(cl.Value(QStringLiteral("calendar"))));
@@ -272,9 +291,7 @@ int Setup(const QStringList& args)
         s.zone = cl.Value(QStringLiteral("timezone"));
     s.alarm = alarm;
     s.pin = *pin;
-    if (server.scheme() == u"http")
-        Warn(QStringLiteral("zonder https gaan wachtwoord en diensten leesbaar over het netwerk"));
-
+    WarnIfPlain(server);
     const auto password = Password(cl, s.user, server.host(), QString());
     if (!password)
         return kExitFailure;
@@ -338,12 +355,15 @@ int Calendars(const QStringList& args)
     const auto timeout = TakeTimeout(cl);
     if (!timeout)
         return kExitBadArguments;
-    const QUrl server = QUrl::fromUserInput(cl.Value(QStringLiteral("server")));
+    const auto server = TakeServer(cl);
+    if (!server)
+        return kExitBadArguments;
     const QString user = cl.Value(QStringLiteral("user"));
-    const auto password = Password(cl, user, server.host(), QString());
+    WarnIfPlain(*server);
+    const auto password = Password(cl, user, server->host(), QString());
     if (!password)
         return kExitFailure;
-    sync::Discovery discovery({server, user, *password, *pin, *timeout * 1000});
+    sync::Discovery discovery({*server, user, *password, *pin, *timeout * 1000});
     discovery.Start();
     Wait(discovery);
     if (!discovery.Error().isEmpty())

@@ -91,6 +91,8 @@ TEST(CliConventions, BadArgumentsGiveOneDutchLineAndStatusTwo)
         {{"stats", "--team", "rood", "--to", "2024-01-01"}, "stats mist --from (zie wendeldag-cli stats --help)"},
         {{"sync", "calendars", "--server", "http://127.0.0.1:1"},
          "sync calendars mist --user (zie wendeldag-cli sync calendars --help)"},
+        {{"sync", "calendars", "--server", "ftp://a", "--user", "b"},
+         "'ftp://a' is geen adres van een server (https://...)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

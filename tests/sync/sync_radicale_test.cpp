@@ -171,6 +171,14 @@ TEST_F(SyncRadicale, DiaryChangesReachTheServerWritingOnlyWhatChanged)
     ASSERT_EQ(setup.status, 0) << setup.err.toStdString();
     EXPECT_TRUE(QFile::exists(SettingsFile()));
     const QString collection = Collection();
+    // The calendar set-up made is listed, and the password going over plain http is warned about.
+    const CliResult calendars = Cli(
+        {"sync", "calendars", "--server", server.Url(), "--user", "anna", "--password-file", server.PasswordFile()});
+    EXPECT_EQ(calendars.status, 0) << calendars.err.toStdString();
+    EXPECT_TRUE(calendars.out.split('\n').contains((collection + "\tWendeldag").toUtf8()))
+        << calendars.out.toStdString();
+    EXPECT_EQ(calendars.err,
+              "wendeldag-cli: waarschuwing: zonder https gaan wachtwoord en diensten leesbaar over het netwerk\n");
     ASSERT_TRUE(
         server.AddForeign(collection, "tandarts@example.org", "Tandarts", QDate::currentDate().toString("yyyyMMdd")));
     ASSERT_TRUE(server.AddForeign(collection, "verjaardag@example.org", "Verjaardag", "20991231"));
