@@ -18,7 +18,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_check import SKIP, calendar_app, fail, qt_wayland_installed, skip, wait_for  # noqa: E402
+from desktop_session import enter_private_session, fail, wait_for  # noqa: E402
+from wayland_check import calendar_app  # noqa: E402
 
 
 def main_window(pyatspi, app):
@@ -37,20 +38,8 @@ def main():
     if len(sys.argv) != 3:
         fail("usage: kwin_check.py WENDELDAG LAUNCHER")
     app, launcher = sys.argv[1], sys.argv[2]
-    if os.environ.get("WD_KWIN_SESSION") != "1":
-        missing = [p for p in ("kwin_wayland", "dbus-run-session") if not shutil.which(p)]
-        if missing:
-            skip(", ".join(missing) + " not installed (kwin-wayland, dbus)")
-        if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
-            skip("at-spi2-core is not installed")
-        if not qt_wayland_installed():
-            skip("qt6-wayland is not installed")
-        try:
-            import pyatspi  # noqa: F401
-        except ImportError:
-            skip("python3-pyatspi is not installed")
-        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv],
-                   dict(os.environ, WD_KWIN_SESSION="1"))
+    enter_private_session("WD_KWIN_SESSION", ("kwin_wayland", "dbus-run-session"), "kwin-wayland, dbus",
+                          wayland=True)
 
     import pyatspi
 

@@ -17,33 +17,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-SKIP = 77
+from desktop_session import enter_private_session, fail, wait_for
+
 MONTHS = ["januari", "februari", "maart", "april", "mei", "juni", "juli", "augustus", "september", "oktober",
           "november", "december"]
 WEEKDAYS = ["zondag", "maandag", "dinsdag", "woensdag", "donderdag", "vrijdag", "zaterdag"]  # Sunday first
 NOTE = "Tandarts om half drie"
-
-
-def skip(why):
-    print("SKIPPED: " + why)
-    sys.exit(SKIP)
-
-
-def fail(why):
-    print("FAILED: " + why)
-    sys.exit(1)
-
-
-def wait_for(what, seconds=30):
-    """Loops to a count (not to a speed): what() until it gives something true."""
-    for _ in range(int(seconds * 20)):
-        value = what()
-        if value:
-            return value
-        time.sleep(0.05)
-    return None
 
 
 def dutch_date(d):
@@ -132,18 +112,7 @@ def main():
     if len(sys.argv) != 3:
         fail("usage: sheet_reader_check.py WENDELDAG WENDELDAG_CLI")
     app, cli = sys.argv[1:]
-    if os.environ.get("WD_READER_SESSION") != "1":
-        missing = [p for p in ("Xvfb", "dbus-run-session", "xdotool") if not shutil.which(p)]
-        if missing:
-            skip(", ".join(missing) + " not installed (xvfb, dbus, xdotool)")
-        if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
-            skip("at-spi2-core is not installed")
-        try:
-            import pyatspi  # noqa: F401
-        except ImportError:
-            skip("python3-pyatspi is not installed")
-        env = dict(os.environ, WD_READER_SESSION="1")
-        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv], env)
+    enter_private_session("WD_READER_SESSION", ("Xvfb", "dbus-run-session", "xdotool"), "xvfb, dbus, xdotool")
 
     import pyatspi
 

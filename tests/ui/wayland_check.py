@@ -23,33 +23,7 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
-
-
-def skip(why):
-    print("SKIPPED: " + why)
-    sys.exit(SKIP)
-
-
-def fail(why):
-    print("FAILED: " + why)
-    sys.exit(1)
-
-
-def wait_for(what, seconds=30):
-    """Loops to a count (not to a speed) until what() gives something true."""
-    for _ in range(int(seconds * 20)):
-        value = what()
-        if value:
-            return value
-        time.sleep(0.05)
-    return None
-
-
-def qt_wayland_installed():
-    out = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "qt6-wayland"], capture_output=True, text=True)
-    return "ok installed" in out.stdout
-
+from desktop_session import enter_private_session, fail, wait_for
 
 class Desktop:
     def __init__(self, root, app):
@@ -142,20 +116,8 @@ def main():
         fail("usage: wayland_check.py WENDELDAG [SHOTS_FOLDER]")
     app = sys.argv[1]
     shots = sys.argv[2] if len(sys.argv) == 3 else ""
-    if os.environ.get("WD_WAYLAND_SESSION") != "1":
-        missing = [p for p in ("weston", "Xwayland", "xdotool", "dbus-run-session") if not shutil.which(p)]
-        if missing:
-            skip(", ".join(missing) + " not installed (weston, xwayland, xdotool, dbus)")
-        if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
-            skip("at-spi2-core is not installed")
-        if not qt_wayland_installed():
-            skip("qt6-wayland is not installed")
-        try:
-            import pyatspi  # noqa: F401
-        except ImportError:
-            skip("python3-pyatspi is not installed")
-        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv],
-                   dict(os.environ, WD_WAYLAND_SESSION="1"))
+    enter_private_session("WD_WAYLAND_SESSION", ("weston", "Xwayland", "xdotool", "dbus-run-session"),
+                          "weston, xwayland, xdotool, dbus", wayland=True)
 
     import pyatspi
 

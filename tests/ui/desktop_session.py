@@ -1,0 +1,55 @@
+"""What the desktop checks share: their exit statuses, waiting to a count, and the private D-Bus
+session with the accessibility bus (AT-SPI) through which they read the calendar."""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+SKIP = 77
+
+
+def skip(why):
+    print("SKIPPED: " + why)
+    sys.exit(SKIP)
+
+
+def fail(why):
+    print("FAILED: " + why)
+    sys.exit(1)
+
+
+def wait_for(what, seconds=30):
+    """Loops to a count (not to a speed) until what() gives something true."""
+    for _ in range(int(seconds * 20)):
+        value = what()
+        if value:
+            return value
+        time.sleep(0.05)
+    return None
+
+
+def qt_wayland_installed():
+    out = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "qt6-wayland"], capture_output=True, text=True)
+    return "ok installed" in out.stdout
+
+
+def enter_private_session(marker, programs, packages, wayland=False):
+    """Runs this script again inside a private D-Bus session; there (`marker` set in the
+    environment) it returns at once. Skips first when one of `programs` (Debian: `packages`), the
+    accessibility bus, Qt's Wayland plugin where `wayland` asks for it, or pyatspi is missing."""
+    if os.environ.get(marker) == "1":
+        return
+    missing = [p for p in programs if not shutil.which(p)]
+    if missing:
+        skip(", ".join(missing) + f" not installed ({packages})")
+    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
+        skip("at-spi2-core is not installed")
+    if wayland and not qt_wayland_installed():
+        skip("qt6-wayland is not installed")
+    try:
+        import pyatspi  # noqa: F401
+    except ImportError:
+        skip("python3-pyatspi is not installed")
+    os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv],
+               dict(os.environ, **{marker: "1"}))
