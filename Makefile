@@ -26,6 +26,8 @@ RUN_PACKAGES += qtkeychain-qt6-dev libsecret-1-0
 
 # Unit tests and benchmarks.
 TEST_PACKAGES := libgtest-dev libgmock-dev googletest libbenchmark-dev python3
+# The command-line benchmark: peak memory of a run.
+TEST_PACKAGES += time
 # Printing: PDF checks and a private print server for the print tests.
 TEST_PACKAGES += poppler-utils cups-daemon cups-client printer-driver-cups-pdf
 # The diary's shell, for looking into a diary file.

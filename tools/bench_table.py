@@ -5,7 +5,6 @@ import os
 import platform
 import subprocess
 import sys
-import time
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 bindir = os.path.join(build, "bin")
@@ -41,19 +40,13 @@ for name in sorted(os.listdir(bindir)):
                 what += " (366 dates)"
             rows.append((what, fmt(b["real_time"], unit) + extra))
 
-# The whole-range dump through the command line, best of three.
-cli = os.path.join(bindir, "wendeldag-cli")
-if os.path.exists(cli):
-    best = None
-    for _ in range(3):
-        t = time.perf_counter()
-        with open(os.devnull, "wb") as sink:
-            subprocess.run([cli, "days", "0001-01-01", "9999-12-31"], check=True, stdout=sink, env=env)
-        best = min(best or 1e9, time.perf_counter() - t)
-    rows.append(("cli: days 0001-01-01 9999-12-31 > /dev/null (3,652,059 lines)", fmt(best * 1000, "ms")))
+# The command line's long runs against their floors (plain C++, sqlite3).
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cli_bench  # noqa: E402
+
+rows += cli_bench.rows(cli_bench.measure(build))
 
 # The calendar's start on a real X server against an empty window.
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import startup_bench  # noqa: E402
 
 rows += startup_bench.rows(startup_bench.measure(build))
