@@ -4,19 +4,31 @@ namespace wd {
 
 using namespace std::chrono;
 
+YearFacts FactsOfYear(int y)
+{
+    YearFacts f;
+    f.newYear = MakeDate(y, 1, 1);
+    f.newYearWeekday = WeekdayNumber(f.newYear);
+    f.previousLeap = (year{y} - years{1}).is_leap();
+    if (y >= 1582 && y <= 2199)
+        f.easter = EasterSunday(y);
+    return f;
+}
+
 std::uint8_t WeekNumber(Date date)
 {
-    const year_month_day ymd{date};
-    const Date jan1 = sys_days{ymd.year() / January / 1};
-    const int wd = WeekdayNumber(jan1);
-    const int t = int((date - jan1).count());
+    return WeekNumber(CivilDay::Of(date), FactsOfYear(int(year_month_day{date}.year())));
+}
+
+std::uint8_t WeekNumber(const CivilDay& day, const YearFacts& year)
+{
+    const int wd = year.newYearWeekday;
+    const int t = int((day.date - year.newYear).count());
     int w = (t + wd - 1) / 7 + 1;
-    if (wd == 6) {
+    if (wd == 6)
         w = (w == 1) ? 53 : w - 1;
-    } else if (wd == 7) {
-        const bool prevLeap = (ymd.year() - years{1}).is_leap();
-        w = (w == 1) ? (prevLeap ? 53 : 52) : w - 1;
-    }
+    else if (wd == 7)
+        w = (w == 1) ? (year.previousLeap ? 53 : 52) : w - 1;
     return std::uint8_t(w);
 }
 
@@ -69,21 +81,27 @@ constexpr std::string_view kKingsDay = "Koningsdag";
 
 SpecialDay SpecialDayLabel(Date date)
 {
-    const year_month_day ymd{date};
-    const int year = int(ymd.year());
-    const unsigned month = unsigned(ymd.month());
-    const unsigned day = unsigned(ymd.day());
-    const int wd = WeekdayNumber(date);
+    const CivilDay day = CivilDay::Of(date);
+    return SpecialDayLabel(day, FactsOfYear(day.year));
+}
+
+SpecialDay SpecialDayLabel(const CivilDay& civil, const YearFacts& facts)
+{
+    const Date date = civil.date;
+    const int year = civil.year;
+    const unsigned month = civil.month;
+    const unsigned day = civil.day;
+    const int wd = civil.weekday;
     SpecialDay label;
     const auto holiday = [&](std::string_view text) { label = SpecialDay{text, true}; };
 
     // Summer time starts and ends on the last Sunday of its month: a week later is another month.
     const unsigned endMonth = year <= 1995 ? 9 : 10;
-    if (wd == 1 && (month == 3 || month == endMonth) && !IsValidDate(year, month, day + 7))
+    if (wd == 1 && (month == 3 || month == endMonth) && day + 7 > civil.monthDays)
         label = SpecialDay{month == 3 ? kBeginSummer : kEndSummer, false};
 
-    if (year >= 1582 && year <= 2199) {
-        const Date e = EasterSunday(year);
+    if (facts.easter) {
+        const Date e = *facts.easter;
         if (date == e || date == e + days{1})
             holiday(label.text.empty() ? kEaster : kBeginSummerEaster); // only "Begin zomertijd" can precede it
         if (date == e + days{39})

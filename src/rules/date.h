@@ -28,4 +28,43 @@ inline bool IsValidDate(int year, unsigned month, unsigned day)
     return (std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}).ok();
 }
 
+inline unsigned DaysInMonth(int year, unsigned month)
+{
+    return unsigned((std::chrono::year{year} / std::chrono::month{month} / std::chrono::last).day());
+}
+
+// A date with its year, month, day and weekday at hand. A walk over many dates steps one of
+// these instead of turning every date into its parts again, for each rule that reads them.
+struct CivilDay {
+    Date date{};
+    int year = 1;
+    unsigned month = 1, day = 1;
+    int weekday = 1; // as WeekdayNumber
+    unsigned monthDays = 31;
+
+    static CivilDay Of(Date d)
+    {
+        const std::chrono::year_month_day ymd{d};
+        const int y = int(ymd.year());
+        return {
+            d, y, unsigned(ymd.month()), unsigned(ymd.day()), WeekdayNumber(d), DaysInMonth(y, unsigned(ymd.month()))};
+    }
+
+    // To the next day; true when that starts a year.
+    bool Step()
+    {
+        date += std::chrono::days{1};
+        weekday = weekday == 7 ? 1 : weekday + 1;
+        if (++day <= monthDays)
+            return false;
+        day = 1;
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+        monthDays = DaysInMonth(year, month);
+        return month == 1;
+    }
+};
+
 } // namespace wd

@@ -4,26 +4,30 @@ namespace wd {
 
 namespace {
 
-void AppendDigits(std::string& out, unsigned value, int width)
+// The whole date in one append: a day list writes millions of them.
+void AppendDate(std::string& out, int year, unsigned month, unsigned day, bool dashes)
 {
-    char buf[4];
-    for (int i = width - 1; i >= 0; --i) {
-        buf[i] = char('0' + value % 10);
-        value /= 10;
-    }
-    out.append(buf, std::size_t(width));
+    char buf[10];
+    char* p = buf;
+    const auto two = [&p](unsigned v) {
+        *p++ = char('0' + v / 10 % 10);
+        *p++ = char('0' + v % 10);
+    };
+    two(unsigned(year) / 100);
+    two(unsigned(year) % 100);
+    if (dashes)
+        *p++ = '-';
+    two(month);
+    if (dashes)
+        *p++ = '-';
+    two(day);
+    out.append(buf, std::size_t(p - buf));
 }
 
 void AppendDate(std::string& out, Date date, bool dashes)
 {
     const std::chrono::year_month_day ymd{date};
-    AppendDigits(out, unsigned(int(ymd.year())), 4);
-    if (dashes)
-        out += '-';
-    AppendDigits(out, unsigned(ymd.month()), 2);
-    if (dashes)
-        out += '-';
-    AppendDigits(out, unsigned(ymd.day()), 2);
+    AppendDate(out, int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()), dashes);
 }
 
 // The n digits at pos as a number; -1 when any of them is not a digit.
@@ -43,6 +47,11 @@ int Digits(std::string_view s, std::size_t pos, std::size_t n)
 void AppendIsoDate(std::string& out, Date date)
 {
     AppendDate(out, date, true);
+}
+
+void AppendIsoDate(std::string& out, const CivilDay& day)
+{
+    AppendDate(out, day.year, day.month, day.day, true);
 }
 
 std::string IsoDate(Date date)

@@ -11,6 +11,7 @@ namespace wd {
 
 // "2024-03-30".
 void AppendIsoDate(std::string& out, Date date);
+void AppendIsoDate(std::string& out, const CivilDay& day);
 std::string IsoDate(Date date);
 
 // "20240330", as iCalendar writes a date.

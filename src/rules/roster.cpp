@@ -71,24 +71,33 @@ std::string_view TeamCode(Colour c)
 
 DayRoster RosterForDate(Date date)
 {
-    const std::chrono::year_month_day ymd{date};
-    const int year = int(ymd.year());
-    const unsigned month = unsigned(ymd.month());
-    const unsigned day = unsigned(ymd.day());
+    return RosterForDate(CivilDay::Of(date));
+}
+
+DayRoster RosterForDate(const CivilDay& civil)
+{
+    const int year = civil.year;
+    const unsigned month = civil.month;
+    const unsigned day = civil.day;
 
     const unsigned i = MonthOffsetTable[month - 1][year % 10] + day - 1;
     const auto& row = RosterCycle[i];
     unsigned night = row[2];
     // The rota counts every February as 29 days; from 1999 on the team whose night block
     // starts on 28 February also takes the night of the 27th in a common year.
-    if (!ymd.year().is_leap() && day == 27 && month == 2 && year > 1998)
+    if (civil.monthDays == 28 && day == 27 && month == 2 && year > 1998)
         night = RosterCycle[i + 1][2];
     return DayRoster{TeamColour[row[0]], TeamColour[row[1]], TeamColour[night]};
 }
 
 std::optional<Shift> TeamShiftOn(Colour team, Date date)
 {
-    const DayRoster r = RosterForDate(date);
+    return TeamShiftOn(team, CivilDay::Of(date));
+}
+
+std::optional<Shift> TeamShiftOn(Colour team, const CivilDay& day)
+{
+    const DayRoster r = RosterForDate(day);
     for (Shift s : Shifts)
         if (r[s] == team)
             return s;

@@ -59,9 +59,11 @@ std::optional<Team> TeamOfName(std::string_view name);
 std::string_view TeamCode(Colour c);
 
 DayRoster RosterForDate(Date date);
+DayRoster RosterForDate(const CivilDay& day);
 
 // The shift a team works on a date; none on its free days. The one answer the figures, the
 // exports and the windows use.
 std::optional<Shift> TeamShiftOn(Colour team, Date date);
+std::optional<Shift> TeamShiftOn(Colour team, const CivilDay& day);
 
 } // namespace wd

@@ -1,4 +1,6 @@
 #include "rules/calendar.h"
+#include "rules/date_text.h"
+#include "rules/roster.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -52,6 +54,38 @@ TEST(WeekNumber, RelationToIsoWeeksOverWholeRange)
         if (ymd.month() == December && nextJan1Wd >= 2 && nextJan1Wd <= 5 && d >= lastSunday)
             want = 53;
         ASSERT_EQ(WeekNumber(d), want) << int(ymd.year()) << "-" << unsigned(ymd.month()) << "-" << unsigned(ymd.day());
+    }
+}
+
+// A walk steps its day and refreshes its year's facts when Step says a year began; every fact
+// it reads must be the one the date alone gives, on every date.
+TEST(CivilDay, AWalkOverTheWholeRangeReadsWhatEachDateAloneGives)
+{
+    CivilDay day = CivilDay::Of(kFirstDate);
+    YearFacts facts = FactsOfYear(day.year);
+    std::string walked, alone;
+    for (Date d = kFirstDate;; d += days{1}) {
+        const year_month_day ymd{d};
+        ASSERT_EQ(day.date, d);
+        ASSERT_EQ(day.year, int(ymd.year()));
+        ASSERT_EQ(day.month, unsigned(ymd.month()));
+        ASSERT_EQ(day.day, unsigned(ymd.day()));
+        ASSERT_EQ(day.weekday, WeekdayNumber(d));
+        ASSERT_EQ(day.monthDays, unsigned((ymd.year() / ymd.month() / last).day()));
+        ASSERT_EQ(WeekNumber(day, facts), WeekNumber(d)) << IsoDate(d);
+        ASSERT_EQ(SpecialDayLabel(day, facts), SpecialDayLabel(d)) << IsoDate(d);
+        ASSERT_EQ(RosterForDate(day), RosterForDate(d)) << IsoDate(d);
+        walked.clear();
+        alone.clear();
+        AppendIsoDate(walked, day);
+        AppendIsoDate(alone, d);
+        ASSERT_EQ(walked, alone);
+        if (d == kLastDate)
+            break;
+        const bool newYear = day.Step();
+        ASSERT_EQ(newYear, ymd.month() == December && unsigned(ymd.day()) == 31) << IsoDate(d);
+        if (newYear)
+            facts = FactsOfYear(day.year);
     }
 }
 
