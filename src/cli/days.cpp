@@ -16,8 +16,10 @@ namespace {
 
 std::string_view TeamName(Colour c)
 {
-    auto t = TeamOfColour(c);
-    return t ? t->name : std::string_view{};
+    for (const Team& t : Teams)
+        if (t.colour == c)
+            return t.name;
+    return {};
 }
 
 int StdoutFailed()
@@ -58,32 +60,39 @@ int Days(const QStringList& args)
     if (*from > *to)
         return BadArguments(QStringLiteral("VAN (%1) ligt na TOT (%2)").arg(pos[0], pos[1]));
 
-    // Run and write: line by line, so the whole range never sits in memory.
+    // Run and write: line by line, so the whole range never sits in memory, one date after the
+    // other with its parts and its year's facts kept, so no line works them out again.
     std::string out;
-    out.reserve(1 << 20);
+    out.reserve(1 << 16);
     out += "date,weekday,week,label,morning,afternoon,night\n";
-    for (Date d = *from; d <= *to; d += std::chrono::days{1}) {
-        AppendIsoDate(out, d);
+    CivilDay day = CivilDay::Of(*from);
+    YearFacts year = FactsOfYear(day.year);
+    for (;;) {
+        AppendIsoDate(out, day);
         out += ',';
-        out += char('0' + WeekdayNumber(d));
+        out += char('0' + day.weekday);
         out += ',';
-        const unsigned week = WeekNumber(d);
+        const unsigned week = WeekNumber(day, year);
         if (week >= 10)
             out += char('0' + week / 10);
         out += char('0' + week % 10);
         out += ',';
-        out += SpecialDayLabel(d).text;
-        const DayRoster r = RosterForDate(d);
+        out += SpecialDayLabel(day, year).text;
+        const DayRoster r = RosterForDate(day);
         for (Shift s : Shifts) {
             out += ',';
             out += TeamName(r[s]);
         }
         out += '\n';
-        if (out.size() > (1 << 20) - 128) {
+        if (out.size() > (1 << 16) - 128) {
             if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
                 return StdoutFailed();
             out.clear();
         }
+        if (day.date == *to)
+            break;
+        if (day.Step())
+            year = FactsOfYear(day.year);
     }
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
         return StdoutFailed();
