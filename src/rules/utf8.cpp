@@ -53,4 +53,13 @@ std::optional<std::size_t> Utf8CharCount(std::string_view text)
     return count;
 }
 
+std::string AsciiUpper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
 } // namespace wd

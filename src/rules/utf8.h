@@ -3,6 +3,7 @@
 // iCalendar files, texts shown in messages).
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace wd {
@@ -14,5 +15,9 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t* codeP
 
 // Characters (code points) of valid UTF-8; nullopt for invalid UTF-8.
 std::optional<std::size_t> Utf8CharCount(std::string_view text);
+
+// Upper-cases a to z only: every other byte stays, so UTF-8 stays as it was and no locale is asked
+// (the sheet's month names, the names in iCalendar files).
+std::string AsciiUpper(std::string_view text);
 
 } // namespace wd

@@ -2,6 +2,7 @@
 #include "sheet.h"
 
 #include "rules/calendar.h"
+#include "rules/utf8.h"
 
 #include <cmath>
 #include <string>
@@ -9,16 +10,6 @@
 namespace wd {
 
 namespace {
-
-// Upper-cases a to z only; any other byte (digits, accented letters in UTF-8) stays as it is.
-std::string UpperAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char& ch : out)
-        if (ch >= 'a' && ch <= 'z')
-            ch = char(ch - 'a' + 'A');
-    return out;
-}
 
 // The first character of a UTF-8 text: one code point, all of its bytes.
 std::string_view FirstCharacter(std::string_view text)
@@ -97,7 +88,7 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
     const SheetAxis ay{st.UnitY, st.OriginY};
     const std::int32_t baseline = Round(canvas.font.Size / st.FontScale);
     for (int i = 0; i < units::Rows; ++i) {
-        const std::string letter = UpperAscii(FirstCharacter(ctx.texts.WeekdayNames[std::size_t(i)]));
+        const std::string letter = AsciiUpper(FirstCharacter(ctx.texts.WeekdayNames[std::size_t(i)]));
         canvas.TextOut(ax.At(units::WeekdayLetterLeft), CellBarTop(ay, i) + baseline + i * gap, letter);
     }
 
@@ -174,7 +165,7 @@ void DrawSheetFooter(Canvas& canvas, Date lastCell, SheetContext& ctx)
     canvas.textAlign = TextAlign::BaselineLeft;
 
     const std::int32_t footerBaseline = ay.At(units::FooterBaseline);
-    const std::string month = UpperAscii(ctx.texts.MonthNames[std::size_t(ctx.view.ViewMonth - 1)]);
+    const std::string month = AsciiUpper(ctx.texts.MonthNames[std::size_t(ctx.view.ViewMonth - 1)]);
     canvas.TextOut(ax.At(units::FooterTextLeft), footerBaseline, month);
 
     if (display.OneTeam) {

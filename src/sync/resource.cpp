@@ -1,5 +1,6 @@
 #include "resource.h"
 
+#include "rules/utf8.h"
 #include "zone/system_zone.h"
 
 #include <algorithm>
@@ -36,15 +37,6 @@ std::vector<std::string> Unfold(std::string_view text)
     return lines;
 }
 
-std::string Upper(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return out;
-}
-
 std::string Unescape(std::string_view v)
 {
     std::string out;
@@ -74,7 +66,7 @@ bool Split(const std::string& line, Property& out)
         ++i;
     if (i == 0 || i == line.size())
         return false;
-    out.name = Upper(std::string_view(line).substr(0, i));
+    out.name = AsciiUpper(std::string_view(line).substr(0, i));
     std::vector<std::string> params;
     while (line[i] == ';') {
         ++i;
@@ -90,9 +82,9 @@ bool Split(const std::string& line, Property& out)
         if (i == line.size())
             return false;
         const std::size_t eq = param.find('=');
-        std::string name = Upper(std::string_view(param).substr(0, eq));
+        std::string name = AsciiUpper(std::string_view(param).substr(0, eq));
         std::string value = eq == std::string::npos ? std::string() : param.substr(eq + 1);
-        if (name == "VALUE" && Upper(value) == "DATE-TIME")
+        if (name == "VALUE" && AsciiUpper(value) == "DATE-TIME")
             continue; // the default of the times
         params.push_back(name + '=' + value);
     }
@@ -133,7 +125,7 @@ ResourceFacts ReadResource(std::string_view body)
         if (!Split(line, p))
             return {};
         if (p.name == "BEGIN") {
-            const std::string what = Upper(p.value);
+            const std::string what = AsciiUpper(p.value);
             if (stack.empty() && what != "VCALENDAR")
                 return {};
             if (what == "VEVENT" && stack.size() == 1)
@@ -142,7 +134,7 @@ ResourceFacts ReadResource(std::string_view body)
             continue;
         }
         if (p.name == "END") {
-            if (stack.empty() || stack.back() != Upper(p.value))
+            if (stack.empty() || stack.back() != AsciiUpper(p.value))
                 return {};
             stack.pop_back();
             continue;

@@ -3,6 +3,7 @@
 // (surrogates, overlong forms, values past U+10FFFF, cut and broken sequences) read as none.
 #include "rules/utf8.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -58,6 +59,19 @@ TEST(Utf8, EveryCodePointAndEveryForbiddenForm)
         EXPECT_EQ(Utf8SequenceAt(std::string(1, lead) + "\x80\x80\x80", 0), 0u);
     EXPECT_EQ(Utf8CharCount("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), 4u);
     EXPECT_EQ(Utf8CharCount("a\xED\xA0\x80"), std::nullopt);
+}
+
+// Against the C library's toupper in the "C" locale for every byte below 0x80; every other byte,
+// so every multi-byte sequence, left as it is.
+TEST(AsciiUpper, EveryByteAndUtf8Untouched)
+{
+    for (int b = 0; b < 256; ++b) {
+        const char c = char(b);
+        const char want = b < 0x80 ? char(std::toupper(b)) : c;
+        ASSERT_EQ(AsciiUpper(std::string_view(&c, 1)), std::string(1, want)) << b;
+    }
+    EXPECT_EQ(AsciiUpper("februari \xC3\xA9\xC3\xA9n dtstart;value=date"),
+              "FEBRUARI \xC3\xA9\xC3\xA9N DTSTART;VALUE=DATE");
 }
 
 } // namespace
