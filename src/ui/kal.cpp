@@ -329,6 +329,12 @@ void TScherm::PrepareWindows()
     // What "Beeld" -> "Jaaroverzicht" opens, made ready while the user looks at the sheet.
     const DisplayChoice d = displayChoice();
     MakeYearOverview()->Prepare(d.OneTeam ? std::optional(d.ChosenTeam) : std::nullopt, state_.view.ViewYear);
+    // And the day window Enter opens, for the day it would open now: made and styled, not shown
+    // (its size and place are still decided when it opens).
+    if (diary_ && !dayWindow_) {
+        MakeDayWindow(KeyboardDay());
+        dayWindow_->ensurePolished();
+    }
 }
 
 void TScherm::miSynchroniserenClick()
@@ -410,24 +416,30 @@ DayWindow* TScherm::OpenDayWindow(Date date)
         return nullptr;
     // The keyboard goes to the day window: a key still down is released there.
     KeyboardLeft();
-    if (!dayWindow_) {
-        dayWindow_ = new DayWindow(diary_->store(), date, this);
-        dayWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    if (!dayWindow_)
+        MakeDayWindow(date);
+    else
+        dayWindow_->ShowDate(date);
+    if (!dayWindow_->isVisible()) {
         // Within the screen, less room for a frame, and beside the calendar where there is room.
         if (const QScreen* s = screen())
             dayWindow_->resize(dayWindow_->size().boundedTo(s->availableGeometry().size() - QSize(10, 40)));
         PlaceBeside(*dayWindow_, *this);
-        connect(dayWindow_, &DayWindow::DiaryChanged, diary_, &DiaryPart::Saved);
-        connect(dayWindow_, &DayWindow::OverviewRequested, this, [this] {
-            ShowYearOverview(int(std::chrono::year_month_day{dayWindow_->date()}.year()), OverviewOf::Mine);
-        });
-    } else {
-        dayWindow_->ShowDate(date);
     }
     dayWindow_->show();
     dayWindow_->raise();
     dayWindow_->activateWindow();
     return dayWindow_;
+}
+
+void TScherm::MakeDayWindow(Date date)
+{
+    dayWindow_ = new DayWindow(diary_->store(), date, this);
+    dayWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dayWindow_, &DayWindow::DiaryChanged, diary_, &DiaryPart::Saved);
+    connect(dayWindow_, &DayWindow::OverviewRequested, this, [this] {
+        ShowYearOverview(int(std::chrono::year_month_day{dayWindow_->date()}.year()), OverviewOf::Mine);
+    });
 }
 
 DayWindow* TScherm::dayWindow() const

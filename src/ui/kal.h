@@ -200,6 +200,7 @@ private:
     QPointer<DayWindow> dayWindow_;
     bool diaryProblemShown_ = false;
     YearOverview* MakeYearOverview();
+    void MakeDayWindow(Date date); // hidden, wired to the diary and the overview
 
     SheetView* sheetView_ = nullptr;
 

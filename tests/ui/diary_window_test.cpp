@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -262,6 +263,38 @@ TEST_F(DiaryWindowTest, EnterOpensTheDayWindow)
     QCoreApplication::processEvents();
     ASSERT_TRUE(scherm->dayWindow());
     EXPECT_EQ(scherm->dayWindow()->date(), MakeDate(2027, 3, 1));
+}
+
+// Made ready out of sight, the day window makes no window; opened (also for another day than it
+// was made for) it stands where, as large as, and shows to the pixel what one made then shows.
+TEST_F(DiaryWindowTest, MadeReadyTheDayWindowOpensAsOneMadeThen)
+{
+    Join(file());
+    SetView(2026, 12);
+    const auto onScreen = [](DayWindow* w) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        QCoreApplication::processEvents();
+        return std::pair(w->geometry(), w->screen()->grabWindow(w->winId()).toImage());
+    };
+    for (const Date day : {kToday, MakeDate(2026, 12, 25)}) {
+        SCOPED_TRACE(day.time_since_epoch().count());
+        scherm->PrepareWindows();
+        DayWindow* ready = scherm->dayWindow();
+        ASSERT_TRUE(ready);
+        EXPECT_FALSE(ready->isVisible());
+        EXPECT_EQ(ready->windowHandle(), nullptr);
+        ASSERT_EQ(scherm->OpenDayWindow(day), ready);
+        const auto shown = onScreen(ready);
+        ready->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(scherm->dayWindow());
+        DayWindow* fresh = scherm->OpenDayWindow(day);
+        const auto made = onScreen(fresh);
+        EXPECT_EQ(shown.first, made.first);
+        EXPECT_TRUE(shown.second == made.second);
+        fresh->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // A file the diary cannot use: one message, the file untouched, the window without marks.
