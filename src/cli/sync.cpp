@@ -17,6 +17,7 @@
 #include <QFile>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -205,6 +206,39 @@ void WarnIfPlain(const QUrl& server)
         Warn(QStringLiteral("zonder https gaan wachtwoord en diensten leesbaar over het netwerk"));
 }
 
+// --server, --user, --pin and --timeout of setup and calendars, checked: the account to look the
+// calendars up with, without its password yet; nullopt after the message.
+std::optional<sync::Account> TakeAccount(const CommandLine& cl)
+{
+    const auto pin = TakePin(cl);
+    if (!pin)
+        return std::nullopt;
+    const auto timeout = TakeTimeout(cl);
+    if (!timeout)
+        return std::nullopt;
+    const auto server = TakeServer(cl);
+    if (!server)
+        return std::nullopt;
+    return sync::Account{*server, cl.Value(QStringLiteral("user")), QString(), *pin, *timeout * 1000};
+}
+
+// The user's calendars looked up on the server, after the warning for plain http and with the
+// password asked for (kept in `account`); or the exit status after the message.
+std::variant<int, std::unique_ptr<sync::Discovery>> Discover(const CommandLine& cl, sync::Account& account)
+{
+    WarnIfPlain(account.url);
+    const auto password = Password(cl, account.user, account.url.host(), QString());
+    if (!password)
+        return kExitFailure;
+    account.password = *password;
+    auto discovery = std::make_unique<sync::Discovery>(account);
+    discovery->Start();
+    Wait(*discovery);
+    if (!discovery->Error().isEmpty())
+        return Failed(discovery->Error());
+    return discovery;
+}
+
 int Setup(const QStringList& args)
 {
     CommandLine cl(QStringLiteral("sync setup"), QStringLiteral("--server ADRES --user NAAM [opties]"),
@@ -258,16 +292,10 @@ int Setup(const QStringList& args)
         if (!alarm)
             return kExitBadArguments;
     }
-    const auto pin = TakePin(cl);
-    if (!pin)
+    auto account = TakeAccount(cl);
+    if (!account)
         return kExitBadArguments;
-    const auto timeout = TakeTimeout(cl);
-    if (!timeout)
-        return kExitBadArguments;
-    const auto taken = TakeServer(cl);
-    if (!taken)
-        return kExitBadArguments;
-    const QUrl server = *taken;
+    const QUrl& server = account->url;
     QUrl calendar;
     if (cl.IsSet(QStringLiteral("calendar"))) {
         calendar = server.resolved(QUrl(cl.Value(QStringLiteral("calendar"))));
@@ -290,16 +318,11 @@ int Setup(const QStringList& args)
     if (cl.IsSet(QStringLiteral("timezone")))
         s.zone = cl.Value(QStringLiteral("timezone"));
     s.alarm = alarm;
-    s.pin = *pin;
-    WarnIfPlain(server);
-    const auto password = Password(cl, s.user, server.host(), QString());
-    if (!password)
-        return kExitFailure;
-    sync::Discovery discovery({server, s.user, *password, s.pin, *timeout * 1000});
-    discovery.Start();
-    Wait(discovery);
-    if (!discovery.Error().isEmpty())
-        return Failed(discovery.Error());
+    s.pin = account->pin;
+    auto found = Discover(cl, *account);
+    if (const int* status = std::get_if<int>(&found))
+        return *status;
+    sync::Discovery& discovery = *std::get<std::unique_ptr<sync::Discovery>>(found);
     if (calendar.isValid()) {
         const auto& list = discovery.Calendars();
         const auto same = [&](const sync::CalendarInfo& c) {
@@ -323,7 +346,7 @@ int Setup(const QStringList& args)
             s.collection = discovery.Made().toString();
         }
     }
-    const sync::Secret stored = sync::WriteSecret(sync::SecretKey(s), *password);
+    const sync::Secret stored = sync::WriteSecret(sync::SecretKey(s), account->password);
     if (stored.state != sync::SecretState::Found)
         Warn(stored.problem);
     if (const auto why = sync::SaveSettings(sync::SettingsPath(diary), s))
@@ -349,26 +372,13 @@ int Calendars(const QStringList& args)
         return *bad;
     if (const auto missing = MissingOption(cl, {"server", "user"}))
         return *missing;
-    const auto pin = TakePin(cl);
-    if (!pin)
+    auto account = TakeAccount(cl);
+    if (!account)
         return kExitBadArguments;
-    const auto timeout = TakeTimeout(cl);
-    if (!timeout)
-        return kExitBadArguments;
-    const auto server = TakeServer(cl);
-    if (!server)
-        return kExitBadArguments;
-    const QString user = cl.Value(QStringLiteral("user"));
-    WarnIfPlain(*server);
-    const auto password = Password(cl, user, server->host(), QString());
-    if (!password)
-        return kExitFailure;
-    sync::Discovery discovery({*server, user, *password, *pin, *timeout * 1000});
-    discovery.Start();
-    Wait(discovery);
-    if (!discovery.Error().isEmpty())
-        return Failed(discovery.Error());
-    for (const sync::CalendarInfo& c : discovery.Calendars())
+    const auto found = Discover(cl, *account);
+    if (const int* status = std::get_if<int>(&found))
+        return *status;
+    for (const sync::CalendarInfo& c : std::get<std::unique_ptr<sync::Discovery>>(found)->Calendars())
         std::printf("%s\t%s%s\n", c.url.toString().toUtf8().constData(), c.name.toUtf8().constData(),
                     c.events ? "" : " (geen afspraken)");
     return Flushed();
