@@ -22,20 +22,13 @@ seconds OffsetOfPeriod(const ZoneFacts& zone, std::size_t p)
     return p == 0 ? zone.initial.offset : zone.transitions[p - 1].after.offset;
 }
 
-} // namespace
-
-seconds OffsetAt(const ZoneFacts& zone, sys_seconds t)
-{
-    return OffsetOfPeriod(zone, PeriodOf(zone, t));
-}
-
-sys_seconds ToUtc(const ZoneFacts& zone, local_seconds t)
+// The UTC moment of t, whose naive reading falls in period mid.
+sys_seconds ToUtcNear(const ZoneFacts& zone, local_seconds t, std::size_t mid)
 {
     const sys_seconds naive{t.time_since_epoch()};
     const std::size_t n = zone.transitions.size();
     // Offsets are under a day and transitions far more than that apart, so the answer lies in
     // a period next to the one the naive reading falls in.
-    const std::size_t mid = PeriodOf(zone, naive);
     const std::size_t first = mid >= 2 ? mid - 2 : 0, last = std::min(mid + 2, n);
     for (std::size_t p = first; p <= last; ++p) { // earliest period first: the first occurrence
         const sys_seconds u = naive - OffsetOfPeriod(zone, p);
@@ -52,6 +45,33 @@ sys_seconds ToUtc(const ZoneFacts& zone, local_seconds t)
             return naive - tr.before.offset;
     }
     return naive - OffsetOfPeriod(zone, mid); // not reached for a consistent zone
+}
+
+} // namespace
+
+seconds OffsetAt(const ZoneFacts& zone, sys_seconds t)
+{
+    return OffsetOfPeriod(zone, PeriodOf(zone, t));
+}
+
+sys_seconds ToUtc(const ZoneFacts& zone, local_seconds t)
+{
+    return ToUtcNear(zone, t, PeriodOf(zone, sys_seconds{t.time_since_epoch()}));
+}
+
+sys_seconds ZoneCursor::ToUtc(local_seconds t)
+{
+    const sys_seconds naive{t.time_since_epoch()};
+    const auto& tr = zone_->transitions;
+    if (!placed_) {
+        period_ = PeriodOf(*zone_, naive);
+        placed_ = true;
+    }
+    while (period_ < tr.size() && tr[period_].at <= naive)
+        ++period_;
+    while (period_ > 0 && tr[period_ - 1].at > naive)
+        --period_;
+    return ToUtcNear(*zone_, t, period_);
 }
 
 } // namespace wd

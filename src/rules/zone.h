@@ -4,6 +4,7 @@
 // shift's real length is known (a night shift lasts 7 hours when summer time starts and 9 when it
 // ends). Filled from the system's tz database elsewhere; no Qt here.
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,20 @@ std::chrono::seconds OffsetAt(const ZoneFacts& zone, std::chrono::sys_seconds t)
 // a time that occurs twice (the clock set back) is its first occurrence; a time that does not
 // occur (the clock set forward) is read with the offset from before the change.
 std::chrono::sys_seconds ToUtc(const ZoneFacts& zone, std::chrono::local_seconds t);
+
+// ToUtc for times that mostly come in order, as a walk through a period asks them: the search
+// starts in the period of the last answer instead of over the whole list.
+class ZoneCursor {
+public:
+    explicit ZoneCursor(const ZoneFacts& zone) : zone_(&zone) { }
+    std::chrono::sys_seconds ToUtc(std::chrono::local_seconds t);
+    const ZoneFacts& zone() const { return *zone_; }
+
+private:
+    const ZoneFacts* zone_;
+    std::size_t period_ = 0;
+    bool placed_ = false;
+};
 
 // Real time between two wall-clock times in the zone.
 inline std::chrono::seconds RealLength(const ZoneFacts& zone, std::chrono::local_seconds start,

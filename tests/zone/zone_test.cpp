@@ -34,9 +34,11 @@ local_seconds QtLocal(const QTimeZone& tz, sys_seconds t)
 
 // Walks UTC moments in steps: the offset agrees with Qt, and every wall-clock time Qt shows maps
 // back to a moment that shows it, not later than this one. With exact, the steps are fine enough
-// to meet every occurrence, and the answer must be the first.
+// to meet every occurrence, and the answer must be the first. A cursor asked in order, and one
+// asked backwards, answer as ToUtc does.
 void CheckAgainstQt(const ZoneFacts& zone, sys_seconds from, sys_seconds to, seconds step, bool exact)
 {
+    ZoneCursor forward(zone), backward(zone);
     const QTimeZone tz(QByteArray::fromStdString(zone.name));
     std::map<local_seconds, sys_seconds> first;
     for (sys_seconds u = from; u < to; u += step) {
@@ -47,12 +49,16 @@ void CheckAgainstQt(const ZoneFacts& zone, sys_seconds from, sys_seconds to, sec
     }
     for (const auto& [local, u] : first) {
         const sys_seconds back = ToUtc(zone, local);
+        ASSERT_EQ(forward.ToUtc(local), back) << zone.name << " local " << local.time_since_epoch().count();
         ASSERT_EQ(QtLocal(tz, back), local) << zone.name << " local " << local.time_since_epoch().count();
         ASSERT_LE(back, u);
         if (exact) {
             ASSERT_EQ(back, u) << zone.name << " local " << local.time_since_epoch().count();
         }
     }
+    for (auto it = first.rbegin(); it != first.rend(); ++it)
+        ASSERT_EQ(backward.ToUtc(it->first), ToUtc(zone, it->first))
+            << zone.name << " local " << it->first.time_since_epoch().count();
 }
 
 } // namespace
