@@ -82,19 +82,25 @@ template <typename F> void Walk(const StatsInput& in, F&& f)
     StatsDay day;
     if (in.from > in.to)
         return;
-    for (Date d = in.from;; d += days{1}) {
-        const weekday wd{d};
+    // One walk: the day's parts, its year's facts and the zone's period carried from day to day.
+    CivilDay civil = CivilDay::Of(in.from);
+    YearFacts year = FactsOfYear(civil.year);
+    std::optional<ZoneCursor> clock;
+    if (in.zone)
+        clock.emplace(*in.zone);
+    for (;;) {
+        const Date d = civil.date;
         day.date = d;
-        day.saturday = wd == Saturday;
-        day.sunday = wd == Sunday;
-        day.holiday = IsPublicHoliday(d);
-        day.rotaShift = TeamShiftOn(in.team, d);
+        day.saturday = civil.weekday == 7;
+        day.sunday = civil.weekday == 1;
+        day.holiday = IsPublicHoliday(civil, year);
+        day.rotaShift = TeamShiftOn(in.team, civil);
         day.worked.clear();
         day.leave = day.sick = false;
         day.leaveTime = day.sickTime = seconds{0};
         if (day.rotaShift)
-            day.worked.push_back(
-                {*day.rotaShift, ShiftSource::Rota, ShiftLength(in.times, in.zone, *day.rotaShift, d), false, 0});
+            day.worked.push_back({*day.rotaShift, ShiftSource::Rota,
+                                  ShiftLength(in.times, clock ? &*clock : nullptr, *day.rotaShift, d), false, 0});
         auto last = next;
         while (last != entries.end() && (*last)->date == d)
             ++last;
@@ -104,6 +110,8 @@ template <typename F> void Walk(const StatsInput& in, F&& f)
         f(static_cast<const StatsDay&>(day));
         if (d == in.to)
             break;
+        if (civil.Step())
+            year = FactsOfYear(civil.year);
     }
 }
 
@@ -114,12 +122,26 @@ bool IsPublicHoliday(Date date)
     return SpecialDayLabel(date).publicHoliday;
 }
 
+bool IsPublicHoliday(const CivilDay& day, const YearFacts& year)
+{
+    return SpecialDayLabel(day, year).publicHoliday;
+}
+
 seconds ShiftLength(const ShiftTimes& times, const ZoneFacts* zone, Shift s, Date day)
+{
+    std::optional<ZoneCursor> clock;
+    if (zone)
+        clock.emplace(*zone);
+    return ShiftLength(times, clock ? &*clock : nullptr, s, day);
+}
+
+seconds ShiftLength(const ShiftTimes& times, ZoneCursor* zone, Shift s, Date day)
 {
     const WallSpan span = ShiftSpan(times, s, local_days{day.time_since_epoch()});
     if (!zone)
         return span.end - span.start;
-    return RealLength(*zone, span.start, span.end);
+    const sys_seconds start = zone->ToUtc(span.start);
+    return zone->ToUtc(span.end) - start;
 }
 
 std::ostream& operator<<(std::ostream& out, const Figures& f)

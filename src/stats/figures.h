@@ -3,6 +3,7 @@
 // and hours per month and for the whole period, with Saturdays, Sundays, public holidays, leave
 // and sick days. Plain C++: no Qt, no storage. Every figure is the sum of the day list
 // (DayList), so each can be explained day by day.
+#include "rules/calendar.h"
 #include "rules/date.h"
 #include "rules/diary_entry.h"
 #include "rules/roster.h"
@@ -115,9 +116,12 @@ struct StatsInput {
 
 // Whether a day is a public holiday: it carries a label other than the summer-time ones.
 bool IsPublicHoliday(Date date);
+bool IsPublicHoliday(const CivilDay& day, const YearFacts& year);
 
 // Length of shift s started on day, in the zone (or on the wall clock without one).
 std::chrono::seconds ShiftLength(const ShiftTimes& times, const ZoneFacts* zone, Shift s, Date day);
+// The same for days in order, the zone's place kept from one to the next.
+std::chrono::seconds ShiftLength(const ShiftTimes& times, ZoneCursor* zone, Shift s, Date day);
 
 std::vector<StatsDay> DayList(const StatsInput& input);
 PeriodFigures ComputeFigures(const StatsInput& input);
