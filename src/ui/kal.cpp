@@ -13,6 +13,7 @@
 #include "sheet/sheet.h"
 #include "sheet_qt/qt_canvas.h"
 #include "sync_window.h"
+#include "wayland_window.h"
 #include "window_rules/day_details.h"
 #include "window_rules/kal_logic.h"
 #include "x11_window.h"
@@ -783,7 +784,10 @@ void TScherm::miNavClick(bool checked)
         const QRect outer = frameGeometry();
         state_.view.FrameWidth = geometry().x() - outer.x();
         const QPoint client = sheetView_->mapToGlobal(QPoint(0, 0));
-        navigator_->move(outer.x() + state_.view.FrameWidth, client.y());
+        // On Wayland the navigator is placed relative to this window, whose place on the screen
+        // no Wayland program knows: only the sheet's own corner counts there.
+        const int left = wayland::Available() ? client.x() : outer.x() + state_.view.FrameWidth;
+        navigator_->move(left, client.y());
         navigator_->show();
         navigator_->raise();
         navigator_->activateWindow();

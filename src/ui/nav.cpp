@@ -1,6 +1,7 @@
 #include "nav.h"
 
 #include "time_source.h"
+#include "wayland_window.h"
 #include "window_rules/app_state.h"
 #include "window_rules/kal_logic.h"
 #include "x11_window.h"
@@ -171,12 +172,24 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
+namespace {
+
+// A Wayland compositor places every window of its own accord except a popup, which stands where
+// its program puts it relative to the program's own window. There the navigator is a popup that
+// takes no pointer grab, so it can sit on the sheet's corner; it then has no caption and goes
+// with the calendar when that moves.
+Qt::WindowFlags NavigatorFlags()
+{
+    if (wayland::Available())
+        return Qt::ToolTip | Qt::FramelessWindowHint;
+    return Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowCloseButtonHint;
+}
+
+} // namespace
+
 TBladerTool::TBladerTool(AppState& state, const TimeSource& time, QWidget* parent)
-    : QWidget(parent,
-              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                  | Qt::WindowCloseButtonHint),
-      state_(state),
-      time_(time)
+    : QWidget(parent, NavigatorFlags()), state_(state), time_(time)
 {
     // The buttons' tooltips show also while another window is active.
     setAttribute(Qt::WA_AlwaysShowToolTips);

@@ -8,6 +8,9 @@ calendar with that token in XDG_ACTIVATION_TOKEN ends with status 0 and the firs
 the active window again, minimised or not. Which window is active is read from outside, through
 AT-SPI, where Qt reports what the compositor told it.
 
+"Bladeren" puts the navigator (60 x 60) on the sheet's top-left corner, just below the menu bar:
+KWin's own screenshot, before and after, shows where it appeared.
+
 Usage: kwin_check.py WENDELDAG LAUNCHER
 Exit status 77 (skipped) when a program it needs is missing, with the reason.
 """
@@ -34,6 +37,47 @@ def active(pyatspi, window):
     return window.getState().contains(pyatspi.STATE_ACTIVE)
 
 
+def screenshot():
+    """The screen as KWin shows it: (width, height, rows of 32-bit pixels as bytes)."""
+    import gi
+    gi.require_version("Gio", "2.0")
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+    r, w = os.pipe()
+    fds = Gio.UnixFDList.new()
+    index = fds.append(w)
+    os.close(w)
+    reply, _ = bus.call_with_unix_fd_list_sync(
+        "org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureActiveScreen",
+        GLib.Variant("(a{sv}h)", ({}, index)), GLib.VariantType("(a{sv})"), Gio.DBusCallFlags.NONE, 10000, fds, None)
+    info = reply.unpack()[0]
+    width, height, stride = info["width"], info["height"], info["stride"]
+    data = b""
+    while len(data) < stride * height:
+        chunk = os.read(r, 1 << 20)
+        if not chunk:
+            break
+        data += chunk
+    os.close(r)
+    return width, height, [data[y * stride:y * stride + width * 4] for y in range(height)]
+
+
+def navigator_place(before, after):
+    """The calendar's top-left corner (its first pixel that is not the black desktop) and the
+    top-left corner of the 60 x 60 square that changed most when the navigator appeared."""
+    width, height, rows = before
+    _, _, later = after
+    lit = [(x, y) for y in range(0, height, 2) for x in range(0, width, 2) if rows[y][4 * x:4 * x + 3] != b"\0\0\0"]
+    if not lit:
+        fail("the screenshot shows no window")
+    left, top = min(x for x, _ in lit), min(y for _, y in lit)
+    changed = [[rows[y][4 * x:4 * x + 4] != later[y][4 * x:4 * x + 4] for x in range(width)] for y in range(height)]
+    # Counted on a grid of 3 pixels: the place, not the pixel, is what is checked.
+    best = max(((sum(changed[y + j][x + i] for j in range(0, 60, 3) for i in range(0, 60, 3)), x, y)
+                for y in range(0, height - 60, 3) for x in range(0, width - 60, 3)))
+    return (left, top), best
+
+
 def main():
     if len(sys.argv) != 3:
         fail("usage: kwin_check.py WENDELDAG LAUNCHER")
@@ -57,9 +101,13 @@ def main():
     env.pop("DISPLAY", None)
     env.pop("XDG_ACTIVATION_TOKEN", None)
     log = open(os.path.join(root, "kwin.log"), "w")
+    # KWin itself stays out of the accessibility tree (it would answer the test's questions while the
+    # test waits for it) and lets the test take screenshots.
+    kwin_env = dict(env, QT_QPA_PLATFORM="", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+    kwin_env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")
     compositor = subprocess.Popen([kwin, "--virtual", "--no-lockscreen", "--no-global-shortcuts", "--socket",
-                                   "wd-kwin", "--width", "1280", "--height", "1024"],
-                                  env=dict(env, QT_QPA_PLATFORM=""), stdout=log, stderr=subprocess.STDOUT)
+                                   "wd-kwin", "--width", "800", "--height", "600"],
+                                  env=kwin_env, stdout=log, stderr=subprocess.STDOUT)
     procs = [compositor]
     try:
         if not wait_for(lambda: compositor.poll() is not None or os.path.exists(os.path.join(root, "wd-kwin"))) \
@@ -89,6 +137,24 @@ def main():
         if not wait_for(lambda: active(pyatspi, window), 10):
             fail("the second start with the launcher's token did not bring the calendar to the front")
         print("KWin: a second start with a launcher's token brought the calendar to the front")
+
+        # "Bladeren", chosen through the accessibility tree.
+        starter.stdin.close()
+        starter.wait(10)
+        bladeren = pyatspi.findDescendant(calendar_app(pyatspi, calendar.pid),
+                                          lambda n: n is not None and n.name == "Bladeren")
+        if bladeren is None:
+            fail("no 'Bladeren' item in the accessibility tree")
+        before = screenshot()
+        bladeren.queryAction().doAction(0)
+        place = wait_for(lambda: (lambda p: p if p[1][0] > 200 else None)(navigator_place(before, screenshot())), 10)
+        if not place:
+            fail("no navigator appeared after 'Bladeren'")
+        (left, top), (_, nx, ny) = place
+        # The menu bar is less than 40 pixels high.
+        if not (abs(nx - left) <= 3 and top < ny <= top + 40):
+            fail(f"navigator at {nx},{ny}; the calendar's top-left corner is at {left},{top}")
+        print(f"KWin: calendar at {left},{top}, navigator at {nx},{ny}")
     finally:
         for p in reversed(procs):
             if p.poll() is None:
