@@ -1,6 +1,9 @@
 #include "dialogs.h"
 
+#include "wayland_window.h"
+
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -41,10 +44,29 @@ QString TabsAsTable(const QString& text)
     return html + QStringLiteral("</table>");
 }
 
+// The width a window needs on Wayland for its whole caption in the title bar Qt draws itself
+// there (weston, GNOME): the caption, 14 pixels high, is centred on the bar and clipped where the
+// three buttons at the right begin, about 70 pixels from the right edge (seen on weston), and
+// as far from the left: 80 on each side leaves room.
+int CaptionWidth(const QString& caption)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(14);
+    return QFontMetrics(font).horizontalAdvance(caption) + 2 * 80;
+}
+
 } // namespace
 
 QString QtDialogs::InputBox(QWidget* parent, const QString& caption, const QString& prompt, const QString& defaultText)
 {
+    if (wayland::Available()) {
+        QInputDialog box(parent);
+        box.setWindowTitle(caption);
+        box.setLabelText(prompt);
+        box.setTextValue(defaultText);
+        box.setMinimumWidth(CaptionWidth(caption));
+        return box.exec() == QDialog::Accepted ? box.textValue() : defaultText;
+    }
     bool ok = false;
     const QString answer = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : defaultText;
