@@ -9,7 +9,9 @@ the active window again, minimised or not. Which window is active is read from o
 AT-SPI, where Qt reports what the compositor told it.
 
 "Bladeren" puts the navigator (60 x 60) on the sheet's top-left corner, just below the menu bar:
-KWin's own screenshot, before and after, shows where it appeared.
+KWin's own screenshot, before and after, shows where it appeared. When KWin makes the calendar
+wider (a script of its own, as its window rules or tiling do), the calendar takes the height that
+keeps its proportion.
 
 Usage: kwin_check.py WENDELDAG LAUNCHER
 Exit status 77 (skipped) when a program it needs is missing, with the reason.
@@ -60,6 +62,29 @@ def screenshot():
         data += chunk
     os.close(r)
     return width, height, [data[y * stride:y * stride + width * 4] for y in range(height)]
+
+
+def lit_box(shot):
+    """Left, top, width, height of what is not the black desktop."""
+    width, height, rows = shot
+    lit = [(x, y) for y in range(height) for x in range(0, width, 2) if rows[y][4 * x:4 * x + 3] != b"\0\0\0"]
+    if not lit:
+        fail("the screenshot shows no window")
+    left, top = min(x for x, _ in lit), min(y for _, y in lit)
+    return left, top, max(x for x, _ in lit) + 2 - left, max(y for _, y in lit) + 1 - top
+
+
+def kwin_script(root, source):
+    import gi
+    gi.require_version("Gio", "2.0")
+    from gi.repository import Gio, GLib
+    path = os.path.join(root, "script.js")
+    with open(path, "w") as f:
+        f.write(source)
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+    bus.call_sync("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript",
+                  GLib.Variant("(ss)", (path, "wendeldag-test")), GLib.VariantType("(i)"), 0, 5000, None)
+    bus.call_sync("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "start", None, None, 0, 5000, None)
 
 
 def navigator_place(before, after):
@@ -155,6 +180,20 @@ def main():
         if not (abs(nx - left) <= 3 and top < ny <= top + 40):
             fail(f"navigator at {nx},{ny}; the calendar's top-left corner is at {left},{top}")
         print(f"KWin: calendar at {left},{top}, navigator at {nx},{ny}")
+
+        # KWin makes the calendar 150 pixels wider; it answers with the height for that width:
+        # three quarters of the width plus the menu bar (it has no frame here).
+        menu = ny - top
+        _, _, width, height = lit_box(screenshot())
+        kwin_script(root, "workspace.clientList().forEach(function (c) {"
+                          " if (c.caption.indexOf('Wendeldag') == 0) { var g = c.frameGeometry;"
+                          f" c.frameGeometry = {{x: g.x, y: g.y, width: g.width + 150, height: g.height}}; }} }});")
+        wanted = ((width + 150), (width + 150) * 3 // 4 + menu)
+        seen = wait_for(lambda: (lambda b: b[2:] if abs(b[2] - wanted[0]) <= 2 and abs(b[3] - wanted[1]) <= 3
+                                 else None)(lit_box(screenshot())), 10)
+        if not seen:
+            fail(f"after KWin made it wider the calendar is {lit_box(screenshot())[2:]}, not about {wanted}")
+        print(f"KWin: {width} x {height} made 150 wider, the calendar took {seen[0]} x {seen[1]}")
     finally:
         for p in reversed(procs):
             if p.poll() is None:
