@@ -96,7 +96,7 @@ private:
     State state_ = State::Failed;
 };
 
-enum class Reply { Answered, Silent, NoOwner };
+enum class Reply { Answered, Silent, Dropped, NoOwner };
 
 // Sends the activate request to the owner of the lock and waits for its answer.
 Reply AskOwner(const QString& socketPath, const QByteArray& request, std::chrono::milliseconds answerWait,
@@ -120,7 +120,7 @@ Reply AskOwner(const QString& socketPath, const QByteArray& request, std::chrono
     // Connected but silent for the whole wait: the owner is frozen.
     if (socket.state() == QLocalSocket::ConnectedState && clock.elapsed() >= answerWait.count())
         return Reply::Silent;
-    return Reply::NoOwner;
+    return Reply::Dropped;
 }
 
 } // namespace
@@ -269,7 +269,7 @@ SingleInstance::Role SingleInstance::start()
 
     lock_ = std::make_unique<QLockFile>(lockPath_);
     // A launcher's token lets the running calendar come to the front in this start's name.
-    const QByteArray request = RequestFor(qgetenv("XDG_ACTIVATION_TOKEN"));
+    QByteArray request = RequestFor(qgetenv("XDG_ACTIVATION_TOKEN"));
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -293,6 +293,9 @@ SingleInstance::Role SingleInstance::start()
                 return role_ = Role::Secondary;
             if (reply == Reply::Silent)
                 return role_ = Role::Unreachable;
+            // A calendar of a version before tokens drops a request with one: ask it plainly next.
+            if (reply == Reply::Dropped)
+                request = kActivateRequest;
             // Not listening or dropped unanswered: the owner is starting or quitting; try again.
         }
         if (clock.elapsed() >= timing_.settle.count())

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -474,6 +476,47 @@ TEST_F(SingleInstanceTest, SecondStartPassesTheLaunchersTokenOn)
     }
     primary.send("quit");
     EXPECT_TRUE(primary.endsCleanly());
+}
+
+// A calendar of a version that knows only the plain request, still running while a newer one
+// starts with a token: the start is answered once it asks plainly.
+TEST_F(SingleInstanceTest, OwnerThatKnowsNoTokensIsStillAsked)
+{
+    ASSERT_TRUE(wd::SingleInstance::EnsurePrivateFolder(runDir()));
+    const QString socketPath = runDir() + u'/' + wd::SingleInstance::KeyFor(kTitle);
+    QLockFile lock(socketPath + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.tryLock(0));
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(socketPath));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("kwin-7"));
+    Probe second(kTitle, runDir(), env);
+    QList<QByteArray> requests;
+    QElapsedTimer clock;
+    clock.start();
+    bool answered = false;
+    while (!answered && clock.elapsed() < kWaitMs) {
+        if (!server.waitForNewConnection(100))
+            continue;
+        std::unique_ptr<QLocalSocket> client(server.nextPendingConnection());
+        QByteArray line;
+        while (!line.endsWith('\n') && client->waitForReadyRead(2000))
+            line += client->readAll();
+        requests << line;
+        // The old owner's rule: exactly the plain request, else hang up.
+        if (line == wd::SingleInstance::kActivateRequest) {
+            client->write(wd::SingleInstance::kActivateAnswer);
+            client->waitForBytesWritten(2000);
+            answered = true;
+        }
+        client->disconnectFromServer();
+    }
+    EXPECT_EQ(second.role(), "secondary");
+    EXPECT_TRUE(second.endsCleanly());
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0], "activate kwin-7\n");
+    EXPECT_EQ(requests[1], wd::SingleInstance::kActivateRequest);
 }
 
 TEST_F(SingleInstanceTest, TitleThatDiffersOnlyInCaseIsAnotherProgram)
