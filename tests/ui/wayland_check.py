@@ -29,9 +29,10 @@ class Desktop:
     def __init__(self, root, app):
         self.root, self.app, self.procs = root, app, []
         self.log = os.path.join(root, "weston.log")
+        # Pixman draws real pixels; without it headless weston has nothing to take a screenshot of.
         self.weston = subprocess.Popen(
             ["weston", "--backend=headless-backend.so", "--socket=wd-wayland", "--xwayland", "--width=1280",
-             "--height=1024", "--idle-time=0", "--debug"],
+             "--height=1024", "--idle-time=0", "--debug", "--use-pixman"],
             env=dict(os.environ, XDG_RUNTIME_DIR=root), stdout=open(self.log, "w"), stderr=subprocess.STDOUT)
         found = wait_for(lambda: self.weston.poll() is not None or re.search(r"xserver listening on display (:\d+)",
                                                                            open(self.log).read()))
