@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <cmath>
 
 namespace wd::cli {
 
@@ -27,10 +26,7 @@ std::optional<QByteArray> RenderPng(const Size& size, const ViewState& view, con
     QImage image(size.width, size.height, QImage::Format_RGB32);
     if (image.isNull())
         return std::nullopt;
-    // A 96 dpi screen, so the sheet matches the window pixel for pixel.
-    const int dotsPerMetre = int(std::lround(96 / 0.0254));
-    image.setDotsPerMeterX(dotsPerMetre);
-    image.setDotsPerMeterY(dotsPerMetre);
+    SetScreenResolution(image);
     image.fill(Qt::white);
 
     SheetState sheet;

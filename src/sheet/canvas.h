@@ -28,6 +28,9 @@ enum class TextAlign {
 // The face of every text of the window, the sheet and the printed pages.
 inline constexpr const char* kWindowFace = "Arial";
 
+// The resolution the sheet's font sizes assume: a screen's.
+inline constexpr int kScreenDpi = 96;
+
 struct Font {
     std::string Name = kWindowFace;
     int Size = 8; // points
@@ -36,7 +39,7 @@ struct Font {
     bool Italic = false;
     bool Underline = false;
     bool StrikeOut = false;
-    int PixelsPerInch = 96; // of the device; set by the canvas, not by the drawing code
+    int PixelsPerInch = kScreenDpi; // of the device; set by the canvas, not by the drawing code
 
     void SetRegular() { Bold = Italic = Underline = StrikeOut = false; }
     friend bool operator==(const Font&, const Font&) = default;

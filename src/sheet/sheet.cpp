@@ -71,7 +71,7 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
         logo = LogoBounds{Round(width * units::LogoLeftShare), Round(height * units::LogoTopShare),
                           Round(width * units::LogoWidthShare), Round(height * units::LogoHeightShare)};
 
-    st.FontScale = 96.0 / canvas.font.PixelsPerInch;
+    st.FontScale = double(kScreenDpi) / canvas.font.PixelsPerInch;
     // Callers keep the month in range; a month number outside 1..12 would index past the names.
     if (ctx.view.ViewMonth < 1 || ctx.view.ViewMonth > 12)
         return logo;

@@ -24,7 +24,7 @@ struct SheetState {
     std::int32_t OriginX = 0; // device position of the sheet's top-left corner
     std::int32_t OriginY = 0;
     std::uint8_t SheetMode = 0; // 0 on screen, print layout 1..7, or MemoSheetMode
-    double FontScale = 1;       // 96 / the canvas font's pixels per inch
+    double FontScale = 1;       // kScreenDpi / the canvas font's pixels per inch
     std::uint16_t CellDay = 0;  // day of month of the cell being drawn
     bool MonoCodes = false;     // printer without colour: team codes above the bars
     bool SeparatorLine = false;

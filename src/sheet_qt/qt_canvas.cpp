@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace wd {
@@ -91,10 +92,17 @@ struct QtCanvas::FontEntry {
     QFontMetrics metrics;
 };
 
+void SetScreenResolution(QImage& image)
+{
+    const int dotsPerMetre = int(std::lround(kScreenDpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+}
+
 QtCanvas::QtCanvas(QPainter& painter) : painter_(painter)
 {
     QPaintDevice* device = painter_.device();
-    font.PixelsPerInch = device ? device->logicalDpiY() : 96;
+    font.PixelsPerInch = device ? device->logicalDpiY() : kScreenDpi;
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
     const QPaintEngine* engine = painter_.paintEngine();

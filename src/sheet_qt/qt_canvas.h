@@ -10,6 +10,7 @@
 #include <vector>
 
 class QFont;
+class QImage;
 class QPainter;
 
 namespace wd {
@@ -33,7 +34,11 @@ QFont ToQFont(const Font& font);
 
 // The face and style of a Qt font for the canvas, at the device's pixels per inch. A font
 // sized in pixels has no point size: it takes the window font's 8 points.
-Font ToFont(const QFont& font, int pixelsPerInch = 96);
+Font ToFont(const QFont& font, int pixelsPerInch = kScreenDpi);
+
+// Gives an image the screen's resolution (kScreenDpi), so a sheet drawn into it matches the
+// window pixel for pixel.
+void SetScreenResolution(QImage& image);
 
 class QtCanvas final : public Canvas {
 public:

@@ -37,10 +37,7 @@ void SheetView::Render(const Drawing& draw)
     if (cache_.size() != pixels || cache_.devicePixelRatioF() != dpr) {
         cache_ = QImage(pixels, QImage::Format_RGB32);
         cache_.setDevicePixelRatio(dpr);
-        // A 96 dpi surface, as the sheet's font sizes assume.
-        const int dotsPerMetre = int(std::lround(96 / 0.0254));
-        cache_.setDotsPerMeterX(dotsPerMetre);
-        cache_.setDotsPerMeterY(dotsPerMetre);
+        SetScreenResolution(cache_);
     }
     cache_.fill(Qt::white);
     {
