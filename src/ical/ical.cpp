@@ -14,11 +14,6 @@ using namespace std::chrono;
 
 constexpr std::size_t kMaxOctets = 75; // per physical line, without the CRLF
 
-bool IsContinuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
-
 void AppendNumber(std::string& out, long long value, int width)
 {
     std::string digits;
@@ -185,7 +180,7 @@ std::string FoldLine(std::string_view line)
             return out;
         }
         std::size_t cut = pos + room;
-        while (cut > pos && IsContinuation(static_cast<unsigned char>(line[cut])))
+        while (cut > pos && IsUtf8Continuation(static_cast<unsigned char>(line[cut])))
             --cut;
         if (cut == pos) // no character boundary in reach: not UTF-8, cut at the limit
             cut = pos + room;

@@ -32,7 +32,7 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t* codeP
     if (n > text.size() - i || at(i + 1) < lo || at(i + 1) > hi)
         return 0;
     for (std::size_t k = 1; k < n; ++k) {
-        if ((at(i + k) & 0xC0) != 0x80)
+        if (!IsUtf8Continuation(at(i + k)))
             return 0;
         cp = (cp << 6) | (at(i + k) & 0x3F);
     }

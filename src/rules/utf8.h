@@ -13,6 +13,12 @@ namespace wd {
 // U+10FFFF and cut sequences included). i must be below text.size().
 std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t* codePoint = nullptr);
 
+// A byte that continues a sequence (10xxxxxx) and so starts no character.
+constexpr bool IsUtf8Continuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
 // Characters (code points) of valid UTF-8; nullopt for invalid UTF-8.
 std::optional<std::size_t> Utf8CharCount(std::string_view text);
 

@@ -17,7 +17,7 @@ std::string_view FirstCharacter(std::string_view text)
     if (text.empty())
         return text;
     std::size_t n = 1;
-    while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+    while (n < text.size() && IsUtf8Continuation(static_cast<unsigned char>(text[n])))
         ++n;
     return text.substr(0, n);
 }

@@ -1,6 +1,7 @@
 #include "table.h"
 
 #include "rules/hours_text.h"
+#include "rules/utf8.h"
 
 #include <array>
 #include <cmath>
@@ -45,7 +46,7 @@ std::size_t Width(const std::string& s)
 {
     std::size_t w = 0;
     for (unsigned char c : s)
-        w += (c & 0xC0) != 0x80;
+        w += !IsUtf8Continuation(c);
     return w;
 }
 
