@@ -49,7 +49,8 @@ Date GridFirstDate(int year, unsigned month)
     const year_month next = year_month{std::chrono::year{year}, std::chrono::month{month}} + months{1};
     const Date firstOfNext = sys_days{next / 1};
     const int lastWeekday = WeekdayNumber(firstOfNext - days{1});
-    return firstOfNext - days{lastWeekday} - days{35};
+    // The last column is the week of the month's last day; the grid starts the columns before.
+    return firstOfNext - days{lastWeekday} - days{(units::Columns - 1) * units::Rows};
 }
 
 unsigned DayOfMonth(Date date)
@@ -98,7 +99,7 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
     canvas.font.Colour = NeighbourColour(display);
     for (int c = 0; c < units::Columns; ++c) {
         for (int r = 0; r < units::Rows; ++r) {
-            const Date date = first + std::chrono::days{7 * c + r};
+            const Date date = first + std::chrono::days{units::Rows * c + r};
             st.OriginY = top + r * gap;
             st.CellDay = std::uint16_t(DayOfMonth(date));
             if (st.CellDay == 1)
@@ -113,7 +114,7 @@ std::optional<LogoBounds> DrawMonthSheet(Canvas& canvas, std::int32_t width, std
     if (gap > 0)
         st.OriginY += Round(units::MemoFooterSpace * gap);
 
-    DrawSheetFooter(canvas, first + std::chrono::days{41}, ctx);
+    DrawSheetFooter(canvas, first + std::chrono::days{units::Columns * units::Rows - 1}, ctx);
 
     if (st.SeparatorLine) {
         canvas.pen.Width = Round(units::SeparatorWidth * st.UnitX);

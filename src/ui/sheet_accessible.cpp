@@ -2,6 +2,7 @@
 
 #include "rules/calendar.h"
 #include "sheet/sheet.h"
+#include "sheet/sheet_units.h"
 #include "sheet_view.h"
 #include "window_rules/day_details.h"
 
@@ -15,8 +16,8 @@ namespace wd {
 
 namespace {
 
-constexpr int kRows = 7;    // the weekdays, Sunday first
-constexpr int kColumns = 6; // the weeks
+constexpr int kRows = units::Rows;       // the weekdays, Sunday first
+constexpr int kColumns = units::Columns; // the weeks
 constexpr int kCells = kRows * kColumns;
 
 class SheetTable;
