@@ -1,6 +1,6 @@
 #include "sync_window.h"
 
-#include "rules/roster.h"
+#include "qt_text/qt_text.h"
 #include "sync/discovery.h"
 #include "sync/secret.h"
 #include "sync/syncer.h"
@@ -47,8 +47,7 @@ SyncWindow::SyncWindow(std::filesystem::path diary, QWidget* parent)
     mine_ = new QRadioButton(QStringLiteral("&Mijn diensten (met het dagboek)"), setup);
     team_ = new QRadioButton(QStringLiteral("&Ploeg:"), setup);
     teamBox_ = new QComboBox(setup);
-    for (const Team& t : Teams)
-        teamBox_->addItem(QString::fromUtf8(t.name.data(), qsizetype(t.name.size())));
+    teamBox_->addItems(TeamNameList()); // item i is Teams[i]
     teamBox_->setAccessibleName(QStringLiteral("Ploeg"));
     auto* what = new QButtonGroup(setup);
     what->addButton(mine_);
