@@ -36,10 +36,11 @@ int Ics(const QStringList& args)
                                  "valt op de volgende dag; niet genoemde diensten houden de standaardtijd")
                       .arg(ToQString(ShiftTimesText(DefaultShiftTimes()))));
     AddZone(cl,
-            QStringLiteral("de tijdzone van de tijden: een IANA-naam zoals Europe/Amsterdam (standaard) of "
+            QStringLiteral("de tijdzone van de tijden: een IANA-naam zoals %1 (standaard) of "
                            "America/Curacao; de tijden zijn de tijden op de klok in die zone, zodat een nachtdienst "
                            "bij de overgang naar zomertijd 7 uur en bij die naar wintertijd 9 uur duurt; floating "
-                           "schrijft tijden zonder zone, die elke agenda op de eigen klok zet"));
+                           "schrijft tijden zonder zone, die elke agenda op de eigen klok zet")
+                .arg(ToQString(kDefaultZone)));
     AddAlarm(cl);
     AddOutput(cl, QStringLiteral("het te schrijven .ics-bestand"));
     if (const auto done = cl.Parse(args))

@@ -42,8 +42,9 @@ int Stats(const QStringList& args)
                                  "standaardtijd")
                       .arg(ToQString(ShiftTimesText(DefaultShiftTimes()))));
     AddZone(cl,
-            QStringLiteral("de tijdzone waarin de tijden op de klok gelden: een IANA-naam zoals Europe/Amsterdam "
-                           "(standaard); floating telt op de klok, zonder zomertijd"));
+            QStringLiteral("de tijdzone waarin de tijden op de klok gelden: een IANA-naam zoals %1 "
+                           "(standaard); floating telt op de klok, zonder zomertijd")
+                .arg(ToQString(kDefaultZone)));
     cl.Add({QStringLiteral("format"), QStringLiteral("VORM"),
             QStringLiteral("table (standaard, om te lezen) of csv (voor een rekenblad)")});
     if (const auto done = cl.Parse(args))

@@ -258,7 +258,7 @@ int Setup(const QStringList& args)
     cl.Add({QStringLiteral("months-ahead"), QStringLiteral("N"),
             QStringLiteral("hele maanden na de huidige maand (0 t/m 120, standaard 11)")});
     AddShiftTimes(cl, QStringLiteral("begin- en eindtijden, als bij ics"));
-    AddZone(cl, QStringLiteral("de tijdzone, als bij ics (standaard Europe/Amsterdam)"));
+    AddZone(cl, QStringLiteral("de tijdzone, als bij ics (standaard %1)").arg(ToQString(kDefaultZone)));
     AddAlarm(cl);
     cl.Add({QStringLiteral("pin"), QStringLiteral("SHA256"),
             QStringLiteral("vertrouw het certificaat met deze SHA-256-vingerafdruk, ook als het zelf ondertekend "

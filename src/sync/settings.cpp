@@ -60,7 +60,7 @@ LoadedSettings LoadSettings(const std::filesystem::path& path)
     s.monthsBack = std::clamp(o.value(QStringLiteral("monthsBack")).toInt(1), 0, 120);
     s.monthsAhead = std::clamp(o.value(QStringLiteral("monthsAhead")).toInt(11), 0, 120);
     s.times = o.value(QStringLiteral("times")).toString();
-    s.zone = o.value(QStringLiteral("timezone")).toString(QStringLiteral("Europe/Amsterdam"));
+    s.zone = o.value(QStringLiteral("timezone")).toString(ToQString(kDefaultZone));
     if (o.contains(QStringLiteral("alarm")))
         s.alarm = std::clamp(o.value(QStringLiteral("alarm")).toInt(), 0, 10080);
     s.pin = o.value(QStringLiteral("pin")).toString().toLatin1();

@@ -2,8 +2,10 @@
 // The sync's settings, kept beside the diary (dagboek.sqlite -> dagboek.sync.json) and written
 // only when the user sets sync up: without them nothing of the sync is read or written. They
 // hold no password: that lives in the desktop's secret store (secret.h).
+#include "qt_text/qt_text.h"
 #include "resource.h"
 #include "rules/date.h"
+#include "rules/zone.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,12 +19,12 @@ struct SyncSettings {
     QString server;     // the address the user gave
     QString collection; // the calendar's URL
     QString user;
-    QString team;                                      // a team's name; empty: the worker's own shifts
-    int monthsBack = 1, monthsAhead = 11;              // whole months before and after the current one
-    QString times;                                     // as `ics --times` takes them; empty: the usual times
-    QString zone = QStringLiteral("Europe/Amsterdam"); // or "floating"
-    std::optional<int> alarm;                          // minutes before each shift
-    QByteArray pin;                                    // SHA-256 of a certificate the user trusts, hex
+    QString team;                           // a team's name; empty: the worker's own shifts
+    int monthsBack = 1, monthsAhead = 11;   // whole months before and after the current one
+    QString times;                          // as `ics --times` takes them; empty: the usual times
+    QString zone = ToQString(kDefaultZone); // or "floating"
+    std::optional<int> alarm;               // minutes before each shift
+    QByteArray pin;                         // SHA-256 of a certificate the user trusts, hex
     // The last run, for the window and `sync status`.
     QString lastTime; // ISO 8601, local
     QString lastResult;
