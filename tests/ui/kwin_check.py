@@ -5,7 +5,7 @@ here, in a private runtime folder and a private D-Bus session.
 A launcher (tests/ui/wayland_launcher: an active window that asks KWin for an activation token,
 as a desktop's launcher does) takes the front from the running calendar; a second start of the
 calendar with that token in XDG_ACTIVATION_TOKEN ends with status 0 and the first calendar is
-the active window again, minimised or not. Which window is active is read from outside, through
+the active window again, also when it was minimised (by a KWin script) meanwhile. Which window is active is read from outside, through
 AT-SPI, where Qt reports what the compositor told it.
 
 "Bladeren" puts the navigator (60 x 60) on the sheet's top-left corner, just below the menu bar:
@@ -64,6 +64,11 @@ def screenshot():
     return width, height, [data[y * stride:y * stride + width * 4] for y in range(height)]
 
 
+def lit(shot, point):
+    x, y = point
+    return shot[2][y][4 * x:4 * x + 3] != b"\0\0\0"
+
+
 def lit_box(shot):
     """Left, top, width, height of what is not the black desktop."""
     width, height, rows = shot
@@ -74,16 +79,21 @@ def lit_box(shot):
     return left, top, max(x for x, _ in lit) + 2 - left, max(y for _, y in lit) + 1 - top
 
 
+SCRIPTS = [0]
+
+
 def kwin_script(root, source):
+    """Runs `source` as a KWin script (each under a name of its own: KWin loads a name once)."""
+    SCRIPTS[0] += 1
     import gi
     gi.require_version("Gio", "2.0")
     from gi.repository import Gio, GLib
-    path = os.path.join(root, "script.js")
+    path = os.path.join(root, "script%d.js" % SCRIPTS[0])
     with open(path, "w") as f:
         f.write(source)
     bus = Gio.bus_get_sync(Gio.BusType.SESSION)
     bus.call_sync("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript",
-                  GLib.Variant("(ss)", (path, "wendeldag-test")), GLib.VariantType("(i)"), 0, 5000, None)
+                  GLib.Variant("(ss)", (path, "wendeldag-test-%d" % SCRIPTS[0])), GLib.VariantType("(i)"), 0, 5000, None)
     bus.call_sync("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "start", None, None, 0, 5000, None)
 
 
@@ -147,6 +157,9 @@ def main():
         window = found
         if not wait_for(lambda: active(pyatspi, window), 10):
             fail("the calendar did not become the active window when it opened")
+        # A point of the calendar's bottom left, which the launcher's small window leaves alone.
+        left, top, width, height = lit_box(screenshot())
+        corner = (left + 3, top + height - 3)
 
         starter = subprocess.Popen([launcher], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         procs.append(starter)
@@ -155,12 +168,17 @@ def main():
             fail("the launcher got no activation token from KWin: " + repr(line))
         if not wait_for(lambda: not active(pyatspi, window), 10):
             fail("the calendar stayed active when the launcher's window opened")
+        # And the calendar is minimised, as by its title bar's button.
+        kwin_script(root, "workspace.clientList().forEach(function (c) {"
+                          " if (c.caption.indexOf('Wendeldag') == 0) c.minimized = true; });")
+        if not wait_for(lambda: not lit(screenshot(), corner), 10):
+            fail("KWin did not minimise the calendar")
 
         second = subprocess.run([app], env=dict(env, XDG_ACTIVATION_TOKEN=line[6:]), timeout=30)
         if second.returncode != 0 or calendar.poll() is not None:
             fail(f"second start: status {second.returncode}, first {'ended' if calendar.poll() is not None else 'runs'}")
-        if not wait_for(lambda: active(pyatspi, window), 10):
-            fail("the second start with the launcher's token did not bring the calendar to the front")
+        if not wait_for(lambda: active(pyatspi, window) and lit(screenshot(), corner), 10):
+            fail("the second start with the launcher's token did not bring the minimised calendar to the front")
         print("KWin: a second start with a launcher's token brought the calendar to the front")
 
         # "Bladeren", chosen through the accessibility tree.
