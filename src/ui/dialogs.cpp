@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
+#include <QStyle>
 
 #include <algorithm>
 #include <vector>
@@ -64,7 +66,11 @@ QString QtDialogs::InputBox(QWidget* parent, const QString& caption, const QStri
         box.setWindowTitle(caption);
         box.setLabelText(prompt);
         box.setTextValue(defaultText);
-        box.setMinimumWidth(CaptionWidth(caption));
+        // The line edit sets the box's width: its layout keeps to what its parts need.
+        if (auto* edit = box.findChild<QLineEdit*>())
+            edit->setMinimumWidth(CaptionWidth(caption)
+                                  - box.style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &box)
+                                  - box.style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &box));
         return box.exec() == QDialog::Accepted ? box.textValue() : defaultText;
     }
     bool ok = false;
