@@ -29,6 +29,18 @@ def wait_for(what, seconds=30):
     return None
 
 
+def stop(procs):
+    """Ends every process of `procs` still running (None stands for one never started): asked
+    first, killed after five seconds."""
+    for p in procs:
+        if p is not None and p.poll() is None:
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+
 def qt_wayland_installed():
     out = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "qt6-wayland"], capture_output=True, text=True)
     return "ok installed" in out.stdout

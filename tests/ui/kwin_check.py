@@ -23,7 +23,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import enter_private_session, fail, wait_for  # noqa: E402
+from desktop_session import enter_private_session, fail, stop, wait_for  # noqa: E402
 from wayland_check import calendar_app  # noqa: E402
 
 
@@ -213,13 +213,7 @@ def main():
             fail(f"after KWin made it wider the calendar is {lit_box(screenshot())[2:]}, not about {wanted}")
         print(f"KWin: {width} x {height} made 150 wider, the calendar took {seen[0]} x {seen[1]}")
     finally:
-        for p in reversed(procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
+        stop(reversed(procs))
         shutil.rmtree(root, ignore_errors=True)
     print("OK")
 

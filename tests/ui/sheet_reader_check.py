@@ -18,7 +18,7 @@ import subprocess
 import sys
 import tempfile
 
-from desktop_session import enter_private_session, fail, wait_for
+from desktop_session import enter_private_session, fail, stop, wait_for
 
 MONTHS = ["januari", "februari", "maart", "april", "mei", "juni", "juli", "augustus", "september", "oktober",
           "november", "december"]
@@ -162,13 +162,7 @@ def main():
             fail(f"after Up the table is named {table.name!r}, not {wanted!r}")
         check_month(table, cli, note_date)
     finally:
-        for p in (calendar, server):
-            if p is not None and p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
+        stop((calendar, server))
         shutil.rmtree(root, ignore_errors=True)
     print("OK")
 

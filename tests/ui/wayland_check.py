@@ -23,7 +23,7 @@ import sys
 import tempfile
 import time
 
-from desktop_session import enter_private_session, fail, wait_for
+from desktop_session import enter_private_session, fail, stop, wait_for
 
 class Desktop:
     def __init__(self, root, app):
@@ -66,13 +66,7 @@ class Desktop:
             shutil.copy(os.path.join(self.root, new[0]), os.path.join(folder, name))
 
     def stop(self):
-        for p in self.procs + [self.weston]:
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
+        stop(self.procs + [self.weston])
 
 
 def calendar_app(pyatspi, pid):
