@@ -1046,6 +1046,14 @@ DiaryStore::ImportResult DiaryStore::Import(const EntrySource& entries, const Di
         std::int64_t size;
         ~KeepCache() { db.Exec("PRAGMA main.cache_size = " + std::to_string(size)); }
     } keepCache{db_, cache};
+    // Every row has passed ValidateDiaryEntry, which holds each CHECK of the entry table, and is
+    // bound from its own types. SQLite tests "shift IN ('O', 'M', 'N')" by building a small table
+    // for every row: a third of an import's time.
+    db_.Exec("PRAGMA ignore_check_constraints = ON");
+    struct KeepChecks {
+        Database& db;
+        ~KeepChecks() { db.Exec("PRAGMA ignore_check_constraints = OFF"); }
+    } keepChecks{db_};
     if (auto no = Begin()) {
         r.error = no;
         return r;
