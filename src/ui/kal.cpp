@@ -228,8 +228,7 @@ void TScherm::CreateMenus()
     miPrint_ = AddAction(miBestandTop_, QStringLiteral("A&fdrukken"), QKeySequence(Qt::CTRL | Qt::Key_P), this,
                          &TScherm::miAfdrukkenClick);
     miBestandTop_->addSeparator();
-    miSynchroniseren_
-        = AddAction(miBestandTop_, QStringLiteral("&Synchroniseren…"), {}, this, &TScherm::miSynchroniserenClick);
+    syncItem_ = AddAction(miBestandTop_, QStringLiteral("&Synchroniseren…"), {}, this, &TScherm::SyncClick);
     miBeeldTop_ = menuBar()->addMenu(QStringLiteral("B&eeld"));
     miBladeren_ = AddAction(miBeeldTop_, QStringLiteral("&Bladeren"), QKeySequence(Qt::CTRL | Qt::Key_B), this,
                             &TScherm::miNavClick, Check::Yes);
@@ -237,8 +236,7 @@ void TScherm::CreateMenus()
                          &TScherm::AlwaysOnTop, Check::Yes);
     miBeeldTop_->addMenu(miBeeld_);
     miBeeldTop_->addSeparator();
-    miJaaroverzicht_
-        = AddAction(miBeeldTop_, QStringLiteral("&Jaaroverzicht"), {}, this, &TScherm::miJaaroverzichtClick);
+    yearOverviewItem_ = AddAction(miBeeldTop_, QStringLiteral("&Jaaroverzicht"), {}, this, &TScherm::YearOverviewClick);
     miHelpTop_ = menuBar()->addMenu(QStringLiteral("&Help"));
     miInhoud_
         = AddAction(miHelpTop_, QStringLiteral("&Inhoud"), QKeySequence(Qt::Key_F1), this, &TScherm::miHelp1Click);
@@ -338,14 +336,14 @@ void TScherm::PrepareWindows()
     }
 }
 
-void TScherm::miSynchroniserenClick()
+void TScherm::SyncClick()
 {
     if (!syncWindow_)
         syncWindow_ = new SyncWindow(diary_ ? diary_->store().Path() : diary::DefaultDiaryPath(), this);
     syncWindow_->Open();
 }
 
-void TScherm::miJaaroverzichtClick()
+void TScherm::YearOverviewClick()
 {
     ShowYearOverview(state_.view.ViewYear, OverviewOf::Team);
 }

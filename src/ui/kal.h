@@ -99,8 +99,8 @@ public:
     void miHelp1Click();
     void miInfoClick();
     void miAfdrukkenClick();
-    void miJaaroverzichtClick();
-    void miSynchroniserenClick();
+    void YearOverviewClick();
+    void SyncClick();
 
     // Components, named as in the menus they make up: read-only access for the start-up, the
     // tests and the benchmarks; the window alone creates and wires them.
@@ -109,8 +109,8 @@ public:
     QMenu* miBeeldTop() const { return miBeeldTop_; }
     QAction* miBladeren() const { return miBladeren_; }
     QAction* miOnTop() const { return miOnTop_; }
-    QAction* miJaaroverzicht() const { return miJaaroverzicht_; }
-    QAction* miSynchroniseren() const { return miSynchroniseren_; }
+    QAction* yearOverviewItem() const { return yearOverviewItem_; }
+    QAction* syncItem() const { return syncItem_; }
     SyncWindow* syncWindow() const { return syncWindow_; }
     QMenu* miHelpTop() const { return miHelpTop_; }
     QAction* miInhoud() const { return miInhoud_; }
@@ -208,11 +208,11 @@ private:
     QMenu* miBestandTop_ = nullptr;
     QAction* miAfsluiten_ = nullptr;
     QAction* miPrint_ = nullptr;
-    QAction* miSynchroniseren_ = nullptr;
+    QAction* syncItem_ = nullptr;
     QMenu* miBeeldTop_ = nullptr;
     QAction* miBladeren_ = nullptr;
     QAction* miOnTop_ = nullptr;
-    QAction* miJaaroverzicht_ = nullptr; // after the filter submenu: an addition of this program
+    QAction* yearOverviewItem_ = nullptr; // after the filter submenu: an addition of this program
     QMenu* miHelpTop_ = nullptr;
     QAction* miInhoud_ = nullptr;
     QAction* miOver_ = nullptr;

@@ -276,7 +276,7 @@ TEST_F(RealWindow, EscapeAfterATapOnAltEndsTheProgram)
 TEST_F(RealWindow, YearOverviewOpensBesideAndStepsYearsByKey)
 {
     scherm->miGeel()->trigger();
-    scherm->miJaaroverzicht()->trigger();
+    scherm->yearOverviewItem()->trigger();
     auto* w = scherm->findChild<YearOverview*>();
     ASSERT_TRUE(w);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));

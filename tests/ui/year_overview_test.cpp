@@ -35,7 +35,7 @@ using Overview = WindowTest;
 
 YearOverview* OpenFromMenu(TScherm& scherm)
 {
-    scherm.miJaaroverzicht()->trigger();
+    scherm.yearOverviewItem()->trigger();
     auto* w = scherm.findChild<YearOverview*>();
     EXPECT_TRUE(w && w->isVisible());
     return w;
@@ -530,14 +530,14 @@ TEST_F(Overview, MineFromTheDayWindowAgreesWithTheCli)
 
     // From the menu the filter's team, with "mijn diensten" one choice away.
     w->close();
-    scherm->miJaaroverzicht()->trigger();
+    scherm->yearOverviewItem()->trigger();
     EXPECT_FALSE(w->Mine());
     EXPECT_EQ(w->Team(), clYellow);
     EXPECT_EQ(w->teamBox()->count(), 6);
     // With all colours the worker's own year, since the diary names a team.
     w->close();
     scherm->miAlleKleuren()->trigger();
-    scherm->miJaaroverzicht()->trigger();
+    scherm->yearOverviewItem()->trigger();
     EXPECT_TRUE(w->Mine());
     EXPECT_EQ(w->Team(), clGreen);
 }
