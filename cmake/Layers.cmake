@@ -10,10 +10,15 @@
 #  - layer_check_<library> links the whole library with nothing but what it links itself, so a
 #    call into a library it does not link fails to link; for every library but those in
 #    WD_WIDGET_LAYERS the build then fails when that link needs Qt Widgets (Qt's PrintSupport
-#    brings Widgets onto every link line, so only a real use counts).
+#    brings Widgets onto every link line, so only a real use counts);
+#  - a library in WD_PLAIN_LAYERS links only libraries of that list, so neither Qt nor SQLite
+#    reaches it, not even through a library it links.
 # tests/layers plants each wrong arrow in a small tree and sees these checks refuse it.
 if(NOT DEFINED WD_LAYERS)
   set(WD_LAYERS rules stats output diary ical sheet qt_text zone sync sheet_qt window_rules print ui single_instance cli_args)
+endif()
+if(NOT DEFINED WD_PLAIN_LAYERS)
+  set(WD_PLAIN_LAYERS rules stats output ical sheet)
 endif()
 if(NOT DEFINED WD_WIDGET_LAYERS)
   set(WD_WIDGET_LAYERS ui single_instance)
@@ -81,6 +86,17 @@ function(wd_check_layers)
           message(FATAL_ERROR "${lib} links ${name}, which is not below it in WD_LAYERS (cmake/Layers.cmake)")
         endif()
       endforeach()
+      if(lib IN_LIST WD_PLAIN_LAYERS AND NOT dep MATCHES "-NOTFOUND$")
+        # The link itself, out of "$<BUILD_INTERFACE:...>" or "$<LINK_ONLY:...>".
+        set(bare "${dep}")
+        while(bare MATCHES "^\\$<[A-Z_]+:(.*)>$")
+          set(bare "${CMAKE_MATCH_1}")
+        endwhile()
+        if(NOT bare IN_LIST WD_PLAIN_LAYERS)
+          string(REPLACE ";" ", " plain "${WD_PLAIN_LAYERS}")
+          message(FATAL_ERROR "${lib} links ${bare}, but ${lib} stays free of Qt and SQLite and links only ${plain} (cmake/Layers.cmake)")
+        endif()
+      endif()
     endforeach()
     list(APPEND below ${lib})
     add_executable(layer_check_${lib} ${WD_LAYERS_DIR}/layer_check.cpp)

@@ -1,5 +1,6 @@
-# Builds a tree of three libraries, low -> mid -> top (and a Qt one, print, below top), once as
-# it should be and once per planted fault, with the project's cmake/Layers.cmake.
+# Builds a tree of three libraries, low (kept free of Qt) -> mid -> top (and a Qt one, print,
+# below top), once as it should be and once per planted fault, with the project's
+# cmake/Layers.cmake.
 # LAYERS, WORK, GENERATOR, CXX, QT_DIR.
 cmake_minimum_required(VERSION 3.25)
 
@@ -11,6 +12,7 @@ set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_AUTOMOC OFF)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
 set(WD_LAYERS low mid print top)
+set(WD_PLAIN_LAYERS low)
 set(WD_WIDGET_LAYERS top)
 include(${LAYERS})
 add_subdirectory(src/low)
@@ -63,6 +65,8 @@ set(cases
   "a library in another's folder|src/mid/CMakeLists.txt|add_library(mid STATIC mid.cpp)\nwd_library(low SOURCES mid.cpp)\n|a library has the folder of its name"
   "a call into a library not linked|src/low/low.cpp|#include \"low/low.h\"\nint Mid()%\nint Low() { return Mid()% }\n|undefined reference"
   "an include of a library not linked|src/low/low.cpp|#include \"mid/mid.h\"\nint Low() { return 1% }\n|mid/mid.h: No such file"
+  "Qt in a library kept free of it|src/low/CMakeLists.txt|wd_library(low SOURCES low.cpp)\ntarget_link_libraries(low PRIVATE Qt6::Core)\n|low links Qt6::Core, but low stays free of Qt"
+  "Qt in a plain library through a generator expression|src/low/CMakeLists.txt|wd_library(low SOURCES low.cpp)\ntarget_link_libraries(low PUBLIC $<BUILD_INTERFACE:Qt6::Core>)\n|low links Qt6::Core, but low stays free of Qt"
   "Qt Widgets below the windows|src/print/print.cpp|#include <QWidget>\nint Pages() { QWidget w% return w.width()% }\n|Library print needs Qt Widgets"
 )
 
