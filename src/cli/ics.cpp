@@ -74,13 +74,9 @@ int Ics(const QStringList& args)
     if (!shiftTimes)
         return kExitBadArguments;
     const ShiftTimes& times = *shiftTimes;
-    std::optional<minutes> alarm;
-    if (cl.IsSet(QStringLiteral("alarm"))) {
-        const auto value = TakeInteger(cl, QStringLiteral("alarm"), 0, 10080, 0);
-        if (!value)
-            return kExitBadArguments;
-        alarm = minutes{*value};
-    }
+    const auto alarm = TakeAlarm(cl);
+    if (alarm.refused)
+        return kExitBadArguments;
     // Every wall-clock time of the range, the last night's end in the next year included.
     const auto zone = TakeZone(cl, int(year_month_day{*from}.year()), int(year_month_day{*to}.year()) + 1);
     if (zone.refused)
@@ -100,7 +96,7 @@ int Ics(const QStringList& args)
     // Run.
     ical::Calendar cal;
     cal.zone = zone.value ? &*zone.value : nullptr;
-    cal.alarm = alarm;
+    cal.alarm = alarm.value;
     cal.prodid = std::string("-//Wendeldag//wendeldag-cli ") + build::Version + "//NL";
     if (my) {
         cal.name = "Wendeldag mijn diensten";

@@ -286,12 +286,9 @@ int Setup(const QStringList& args)
         return kExitBadArguments;
     if (TakeZone(cl, 2000, 2000).refused)
         return kExitBadArguments;
-    std::optional<int> alarm;
-    if (cl.IsSet(QStringLiteral("alarm"))) {
-        alarm = TakeInteger(cl, QStringLiteral("alarm"), 0, 10080, 0);
-        if (!alarm)
-            return kExitBadArguments;
-    }
+    const auto alarm = TakeAlarm(cl);
+    if (alarm.refused)
+        return kExitBadArguments;
     auto account = TakeAccount(cl);
     if (!account)
         return kExitBadArguments;
@@ -317,7 +314,7 @@ int Setup(const QStringList& args)
     s.times = cl.Value(QStringLiteral("times"));
     if (cl.IsSet(QStringLiteral("timezone")))
         s.zone = cl.Value(QStringLiteral("timezone"));
-    s.alarm = alarm;
+    s.alarm = alarm.value ? std::optional<int>(int(alarm.value->count())) : std::nullopt;
     s.pin = account->pin;
     auto found = Discover(cl, *account);
     if (const int* status = std::get_if<int>(&found))

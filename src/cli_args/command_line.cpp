@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "diary/diary_store.h"
+#include "ical/ical.h"
 #include "output/safe_file.h"
 #include "output/shown_text.h"
 #include "qt_text/qt_text.h"
@@ -270,7 +271,17 @@ void AddPeriod(CommandLine& cl, const QString& fromWhat, const QString& toWhat)
 void AddAlarm(CommandLine& cl)
 {
     cl.Add({QStringLiteral("alarm"), QStringLiteral("MINUTEN"),
-            QStringLiteral("een herinnering zoveel minuten voor elke dienst (0 t/m 10080)")});
+            QStringLiteral("een herinnering zoveel minuten voor elke dienst (0 t/m %1)").arg(ical::kMaxAlarmMinutes)});
+}
+
+OptionResult<std::chrono::minutes> TakeAlarm(const CommandLine& cl)
+{
+    if (!cl.IsSet(QStringLiteral("alarm")))
+        return {};
+    const auto value = TakeInteger(cl, QStringLiteral("alarm"), 0, ical::kMaxAlarmMinutes, 0);
+    if (!value)
+        return OptionResult<std::chrono::minutes>::Refused();
+    return {false, std::chrono::minutes{*value}};
 }
 
 void AddTeam(CommandLine& cl, const QString& what)

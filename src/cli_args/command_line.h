@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -123,8 +124,10 @@ std::optional<Date> TakeDate(const CommandLine& cl, const QString& name, std::op
 // is the subcommand's.
 void AddPeriod(CommandLine& cl, const QString& fromWhat, const QString& toWhat);
 
-// --alarm MINUTEN, a reminder before each shift (read with TakeInteger).
+// --alarm MINUTEN, a reminder before each shift.
 void AddAlarm(CommandLine& cl);
+// --alarm: 0 to ical::kMaxAlarmMinutes; none when not given.
+OptionResult<std::chrono::minutes> TakeAlarm(const CommandLine& cl);
 
 void AddOutput(CommandLine& cl, const QString& what);
 // -o/--output BESTAND, required; "-" is standard output.

@@ -40,6 +40,9 @@ struct Calendar {
     std::optional<std::chrono::minutes> alarm;
 };
 
+// The longest reminder a calendar is given: a week before the shift, in minutes.
+inline constexpr int kMaxAlarmMinutes = 7 * 24 * 60;
+
 // The whole VCALENDAR as text: CRLF line ends, lines folded at 75 octets. stamp is DTSTAMP.
 std::string Write(const Calendar& calendar, std::chrono::sys_seconds stamp);
 

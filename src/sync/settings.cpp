@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "diary/diary_store.h"
+#include "ical/ical.h"
 #include "ical/shift_events.h"
 #include "output/safe_file.h"
 #include "rules/shift_times.h"
@@ -62,7 +63,7 @@ LoadedSettings LoadSettings(const std::filesystem::path& path)
     s.times = o.value(QStringLiteral("times")).toString();
     s.zone = o.value(QStringLiteral("timezone")).toString(ToQString(kDefaultZone));
     if (o.contains(QStringLiteral("alarm")))
-        s.alarm = std::clamp(o.value(QStringLiteral("alarm")).toInt(), 0, 10080);
+        s.alarm = std::clamp(o.value(QStringLiteral("alarm")).toInt(), 0, ical::kMaxAlarmMinutes);
     s.pin = o.value(QStringLiteral("pin")).toString().toLatin1();
     s.lastTime = o.value(QStringLiteral("lastTime")).toString();
     s.lastResult = o.value(QStringLiteral("lastResult")).toString();
