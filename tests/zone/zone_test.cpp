@@ -6,6 +6,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 
 using namespace wd;
 using namespace std::chrono;
@@ -133,6 +134,34 @@ TEST(SystemZone, EveryYearHasOneShortAndOneLongNight)
             EXPECT_EQ(nights[hours{9}], 1);
             EXPECT_EQ(nights[hours{8}], (end - begin) / days{1} - 2);
         }
+    }
+}
+
+// The whole calendar at once: far years, where the zone's rule carries on and the facts may be
+// built from an earlier 400-year cycle, hold exactly the changes Qt reckons for that year alone.
+// Casablanca's table runs on past 2038 and Sydney's summer spans New Year.
+TEST(SystemZone, TheWholeCalendarAtOnceHasEachYearsOwnChanges)
+{
+    for (const char* name : {"Europe/Amsterdam", "Australia/Sydney", "America/New_York", "Africa/Casablanca"}) {
+        SCOPED_TRACE(name);
+        const auto zone = SystemZone(name, 1, 9999);
+        ASSERT_TRUE(zone);
+        const QTimeZone tz{QByteArray(name)};
+        for (int y : {2037, 2038, 2437, 2438, 2837, 2838, 2839, 3237, 3238, 5000, 7777, 9999}) {
+            SCOPED_TRACE(y);
+            const sys_seconds a{sys_days{year{y} / 1 / 1}}, b{sys_days{year{y + 1} / 1 / 1}};
+            std::vector<std::pair<std::int64_t, int>> want, have;
+            for (const QTimeZone::OffsetData& d :
+                 tz.transitions(QDateTime::fromSecsSinceEpoch(a.time_since_epoch().count(), Qt::UTC),
+                                QDateTime::fromSecsSinceEpoch(b.time_since_epoch().count() - 1, Qt::UTC)))
+                want.emplace_back(d.atUtc.toSecsSinceEpoch(), d.offsetFromUtc);
+            for (const ZoneTransition& tr : zone->transitions)
+                if (tr.at >= a && tr.at < b)
+                    have.emplace_back(tr.at.time_since_epoch().count(), int(tr.after.offset.count()));
+            EXPECT_EQ(have, want);
+        }
+        for (std::size_t i = 1; i < zone->transitions.size(); ++i)
+            ASSERT_EQ(zone->transitions[i - 1].after, zone->transitions[i].before) << i;
     }
 }
 
