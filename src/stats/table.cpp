@@ -14,30 +14,54 @@ using namespace std::chrono;
 
 std::string MonthCell(year_month ym, TableStyle style)
 {
+    if (style == TableStyle::Plain) { // a CSV of thousands of years writes one for every month
+        const unsigned y = unsigned(int(ym.year())), m = unsigned(ym.month());
+        return {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10), '-',
+                char('0' + m / 10),   char('0' + m % 10)};
+    }
     char buf[16];
-    if (style == TableStyle::Dutch)
-        std::snprintf(buf, sizeof buf, "%s %04d", ShortMonthName(ym.month()), int(ym.year()));
-    else
-        std::snprintf(buf, sizeof buf, "%04d-%02u", int(ym.year()), unsigned(ym.month()));
+    std::snprintf(buf, sizeof buf, "%s %04d", ShortMonthName(ym.month()), int(ym.year()));
     return buf;
+}
+
+// The cells after the first, in column order, each handed to cell as it is made: the one place
+// that says which figure stands in which column.
+template <typename F>
+void EachCell(const Figures& f, const std::optional<seconds>& leaveLeft, TableStyle style, F&& cell)
+{
+    const auto h = [&](seconds t) { cell(FormatHours(t, style)); };
+    const auto n = [&](int v) { cell(std::to_string(v)); };
+    for (Shift s : Shifts)
+        n(f.shifts[s]);
+    n(f.Shifts());
+    for (Shift s : Shifts)
+        h(f.time[s]);
+    h(f.Time());
+    n(f.saturdayShifts);
+    h(f.saturdayTime);
+    n(f.sundayShifts);
+    h(f.sundayTime);
+    n(f.holidayShifts);
+    h(f.holidayTime);
+    n(f.leaveDays);
+    h(f.leaveTime);
+    n(f.sickDays);
+    h(f.sickTime);
+    n(f.swapShifts);
+    h(f.swapTime);
+    n(f.extraShifts);
+    h(f.extraTime);
+    if (leaveLeft)
+        h(*leaveLeft);
+    else
+        cell(std::string());
 }
 
 std::vector<std::string> Cells(std::string first, const Figures& f, const std::optional<seconds>& leaveLeft,
                                TableStyle style)
 {
-    const auto h = [&](seconds t) { return FormatHours(t, style); };
-    const auto n = [](int v) { return std::to_string(v); };
     std::vector<std::string> cells{std::move(first)};
-    for (Shift s : Shifts)
-        cells.push_back(n(f.shifts[s]));
-    cells.push_back(n(f.Shifts()));
-    for (Shift s : Shifts)
-        cells.push_back(h(f.time[s]));
-    cells.insert(cells.end(),
-                 {h(f.Time()), n(f.saturdayShifts), h(f.saturdayTime), n(f.sundayShifts), h(f.sundayTime),
-                  n(f.holidayShifts), h(f.holidayTime), n(f.leaveDays), h(f.leaveTime), n(f.sickDays), h(f.sickTime),
-                  n(f.swapShifts), h(f.swapTime), n(f.extraShifts), h(f.extraTime),
-                  leaveLeft ? h(*leaveLeft) : std::string()});
+    EachCell(f, leaveLeft, style, [&](std::string&& c) { cells.push_back(std::move(c)); });
     return cells;
 }
 
@@ -56,14 +80,15 @@ void Pad(std::string& out, const std::string& cell, std::size_t width, bool righ
     out += right ? fill + cell : cell + fill;
 }
 
-// No cell holds a comma, a quote or a line break, so none needs quotes.
-void AppendCsvRow(std::string& out, const std::vector<std::string>& row)
+// No cell holds a comma, a quote or a line break, so none needs quotes. Written as the cells
+// come: a CSV of thousands of years keeps no row.
+void AppendCsvRow(std::string& out, std::string_view first, const Figures& f, const std::optional<seconds>& leaveLeft)
 {
-    for (std::size_t c = 0; c < row.size(); ++c) {
-        if (c > 0)
-            out += ',';
-        out += row[c];
-    }
+    out += first;
+    EachCell(f, leaveLeft, TableStyle::Plain, [&](const std::string& c) {
+        out += ',';
+        out += c;
+    });
     out += '\n';
 }
 
@@ -161,12 +186,12 @@ std::string_view CsvHeader()
 
 void AppendCsvMonth(std::string& out, const MonthFigures& m)
 {
-    AppendCsvRow(out, Cells(MonthCell(m.month, TableStyle::Plain), m.figures, m.leaveLeft, TableStyle::Plain));
+    AppendCsvRow(out, MonthCell(m.month, TableStyle::Plain), m.figures, m.leaveLeft);
 }
 
 void AppendCsvTotal(std::string& out, const PeriodFigures& p)
 {
-    AppendCsvRow(out, Cells("totaal", p.total, p.leaveLeft, TableStyle::Plain));
+    AppendCsvRow(out, "totaal", p.total, p.leaveLeft);
 }
 
 std::string TableCsv(const PeriodFigures& p)
