@@ -254,9 +254,13 @@ int Setup(const QStringList& args)
             QStringLiteral("het adres van een bestaande agenda (zie sync calendars) in plaats van \"Wendeldag\"")});
     AddTeamOrMine(cl);
     cl.Add({QStringLiteral("months-back"), QStringLiteral("N"),
-            QStringLiteral("hele maanden voor de huidige maand (0 t/m 120, standaard 1)")});
+            QStringLiteral("hele maanden voor de huidige maand (0 t/m %1, standaard %2)")
+                .arg(sync::kMaxSyncMonths)
+                .arg(sync::kDefaultMonthsBack)});
     cl.Add({QStringLiteral("months-ahead"), QStringLiteral("N"),
-            QStringLiteral("hele maanden na de huidige maand (0 t/m 120, standaard 11)")});
+            QStringLiteral("hele maanden na de huidige maand (0 t/m %1, standaard %2)")
+                .arg(sync::kMaxSyncMonths)
+                .arg(sync::kDefaultMonthsAhead)});
     AddShiftTimes(cl, QStringLiteral("begin- en eindtijden, als bij ics"));
     AddZone(cl, QStringLiteral("de tijdzone, als bij ics (standaard %1)").arg(ToQString(kDefaultZone)));
     AddAlarm(cl);
@@ -276,10 +280,11 @@ int Setup(const QStringList& args)
     const auto team = TakeTeam(cl);
     if (team.refused)
         return kExitBadArguments;
-    const auto back = TakeInteger(cl, QStringLiteral("months-back"), 0, 120, 1);
+    const auto back = TakeInteger(cl, QStringLiteral("months-back"), 0, sync::kMaxSyncMonths, sync::kDefaultMonthsBack);
     if (!back)
         return kExitBadArguments;
-    const auto ahead = TakeInteger(cl, QStringLiteral("months-ahead"), 0, 120, 11);
+    const auto ahead
+        = TakeInteger(cl, QStringLiteral("months-ahead"), 0, sync::kMaxSyncMonths, sync::kDefaultMonthsAhead);
     if (!ahead)
         return kExitBadArguments;
     if (!TakeShiftTimes(cl))

@@ -58,8 +58,8 @@ LoadedSettings LoadSettings(const std::filesystem::path& path)
     s.collection = o.value(QStringLiteral("collection")).toString();
     s.user = o.value(QStringLiteral("user")).toString();
     s.team = o.value(QStringLiteral("team")).toString();
-    s.monthsBack = std::clamp(o.value(QStringLiteral("monthsBack")).toInt(1), 0, 120);
-    s.monthsAhead = std::clamp(o.value(QStringLiteral("monthsAhead")).toInt(11), 0, 120);
+    s.monthsBack = std::clamp(o.value(QStringLiteral("monthsBack")).toInt(kDefaultMonthsBack), 0, kMaxSyncMonths);
+    s.monthsAhead = std::clamp(o.value(QStringLiteral("monthsAhead")).toInt(kDefaultMonthsAhead), 0, kMaxSyncMonths);
     s.times = o.value(QStringLiteral("times")).toString();
     s.zone = o.value(QStringLiteral("timezone")).toString(ToQString(kDefaultZone));
     if (o.contains(QStringLiteral("alarm")))

@@ -15,12 +15,18 @@
 
 namespace wd::sync {
 
+// How far the sync reaches around the current month, in whole months: at most, and unless set.
+inline constexpr int kMaxSyncMonths = 120;
+inline constexpr int kDefaultMonthsBack = 1;
+inline constexpr int kDefaultMonthsAhead = 11;
+
 struct SyncSettings {
     QString server;     // the address the user gave
     QString collection; // the calendar's URL
     QString user;
-    QString team;                           // a team's name; empty: the worker's own shifts
-    int monthsBack = 1, monthsAhead = 11;   // whole months before and after the current one
+    QString team; // a team's name; empty: the worker's own shifts
+    int monthsBack = kDefaultMonthsBack,
+        monthsAhead = kDefaultMonthsAhead;  // whole months before and after the current one
     QString times;                          // as `ics --times` takes them; empty: the usual times
     QString zone = ToQString(kDefaultZone); // or "floating"
     std::optional<int> alarm;               // minutes before each shift

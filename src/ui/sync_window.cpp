@@ -58,12 +58,12 @@ SyncWindow::SyncWindow(std::filesystem::path diary, QWidget* parent)
     teamRow->addWidget(teamBox_);
     teamRow->addStretch();
     back_ = new QSpinBox(setup);
-    back_->setRange(0, 120);
-    back_->setValue(1);
+    back_->setRange(0, sync::kMaxSyncMonths);
+    back_->setValue(sync::kDefaultMonthsBack);
     back_->setSuffix(QStringLiteral(" maanden terug"));
     ahead_ = new QSpinBox(setup);
-    ahead_->setRange(0, 120);
-    ahead_->setValue(11);
+    ahead_->setRange(0, sync::kMaxSyncMonths);
+    ahead_->setValue(sync::kDefaultMonthsAhead);
     ahead_->setSuffix(QStringLiteral(" maanden vooruit"));
     pin_ = new QCheckBox(setup);
     pin_->setVisible(false);
