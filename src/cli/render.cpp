@@ -15,6 +15,8 @@ namespace wd::cli {
 namespace {
 
 constexpr double kSheetProportion = units::SheetWidth / units::SheetHeight;
+// The image's size unless --size gives one.
+constexpr const char* kDefaultSize = "888x600";
 // The sheet's text follows its height. Narrower than the sheet by more than this, the day
 // numbers run into the shift bars (seen from 7:6 on); wider by more than the other, the texts
 // are lost in wide cells. Worth a word, not a refusal.
@@ -55,8 +57,11 @@ int Render(const QStringList& args)
                                   "dezelfde is."));
     AddMonth(cl, QStringLiteral("de maand"));
     cl.Add({QStringLiteral("size"), QStringLiteral("BxH"),
-            QStringLiteral("breedte x hoogte in pixels, elk 1 t/m 16384; standaard 888x600. Het blad heeft de "
-                           "verhouding 222:150; bij een veel smallere of bredere volgt een waarschuwing")});
+            QStringLiteral("breedte x hoogte in pixels, elk 1 t/m 16384; standaard %1. Het blad heeft de "
+                           "verhouding %2:%3; bij een veel smallere of bredere volgt een waarschuwing")
+                .arg(QLatin1String(kDefaultSize))
+                .arg(units::SheetWidth)
+                .arg(units::SheetHeight)});
     AddTeam(cl, QStringLiteral("toon alleen de dienstletters van deze ploeg (%1); standaard alle ploegen"));
     AddOutput(cl, QStringLiteral("het PNG-bestand dat geschreven wordt"));
     if (const auto done = cl.Parse(args))
@@ -69,7 +74,7 @@ int Render(const QStringList& args)
     if (!month)
         return kExitBadArguments;
     const QString sizeText
-        = cl.IsSet(QStringLiteral("size")) ? cl.Value(QStringLiteral("size")) : QStringLiteral("888x600");
+        = cl.IsSet(QStringLiteral("size")) ? cl.Value(QStringLiteral("size")) : QLatin1String(kDefaultSize);
     const auto size = ParseSize(sizeText);
     if (!size)
         return BadArguments(
