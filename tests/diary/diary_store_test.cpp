@@ -1,6 +1,9 @@
 #include "diary_fixture.h"
 
+#include <cmath>
 #include <csignal>
+#include <limits>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -226,6 +229,59 @@ TEST(DiaryStore, ImportFromASourceIsAllOrNothing)
     EXPECT_EQ(r.error, "het bestand veranderde");
     EXPECT_EQ(r.added, 0u);
     EXPECT_EQ(store.Entries(d, d + std::chrono::days{1}).size(), list.size());
+}
+
+// Import writes with the table's CHECKs switched off and relies on the entry's validation in
+// their place. A row the validation let through that a CHECK forbids would make the file fail
+// its integrity check, and so read as damaged, at the next write: every entry the validation
+// takes, at each edge of kind, shift and hours, must satisfy the table as SQLite judges it, on
+// the path into an empty diary and on the one into a diary with entries.
+TEST(DiaryStore, WhatImportTakesPassesTheTablesOwnChecks)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<DiaryEntry> taken;
+    const Date d = MakeDate(2026, 4, 1);
+    for (int kind : {0, 1, 2, 3, 4, 5, 255})
+        for (int shift : {-1, 0, 1, 2, 3})
+            for (std::optional<double> hours : std::initializer_list<std::optional<double>>{
+                     std::nullopt, -1.0, -0.0, 0.0, 7.5, 24.0, std::nextafter(24.0, inf), 25.0,
+                     std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+                const DiaryEntry e = Entry(d, DiaryKind(kind), "x",
+                                           shift < 0 ? std::nullopt : std::optional<Shift>(Shift(shift)), hours);
+                if (!ValidateDiaryEntry(e))
+                    taken.push_back(e);
+            }
+    ASSERT_GT(taken.size(), 20u);
+
+    TempDir t;
+    const auto checked = [](const fs::path& file) {
+        sqlite3* db = nullptr;
+        std::string answer = "not opened";
+        // For writing: a read-only connection does not keep a table's CHECKs, so it never reports them.
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            answer.clear();
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                answer += reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + std::string("\n");
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return answer;
+    };
+    DiaryStore empty(t.Path() / "leeg.sqlite");
+    auto r = empty.Import(taken);
+    ASSERT_EQ(r.error, std::nullopt);
+    EXPECT_EQ(r.added, taken.size());
+    EXPECT_EQ(checked(t.Path() / "leeg.sqlite"), "ok\n");
+
+    DiaryStore kept(t.Path() / "gevuld.sqlite");
+    auto first = Entry(d, DiaryKind::Note, "al bewaard");
+    ASSERT_EQ(kept.Add(first), std::nullopt);
+    r = kept.Import(taken);
+    ASSERT_EQ(r.error, std::nullopt);
+    EXPECT_EQ(r.added, taken.size());
+    EXPECT_EQ(checked(t.Path() / "gevuld.sqlite"), "ok\n");
 }
 
 // The steps of a migration and the new version number commit together or not at all.
