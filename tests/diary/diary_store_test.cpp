@@ -232,10 +232,10 @@ TEST(DiaryStore, ImportFromASourceIsAllOrNothing)
 }
 
 // Import writes with the table's CHECKs switched off and relies on the entry's validation in
-// their place. A row the validation let through that a CHECK forbids would make the file fail
-// its integrity check, and so read as damaged, at the next write: every entry the validation
-// takes, at each edge of kind, shift and hours, must satisfy the table as SQLite judges it, on
-// the path into an empty diary and on the one into a diary with entries.
+// their place. A row the validation let through that a CHECK forbids would leave a file that
+// breaks its own schema (SQLite's integrity check reports it): every entry the validation takes,
+// at each edge of kind, shift and hours, must satisfy the table as SQLite judges it, on the path
+// into an empty diary and on the one into a diary with entries.
 TEST(DiaryStore, WhatImportTakesPassesTheTablesOwnChecks)
 {
     const double inf = std::numeric_limits<double>::infinity();
