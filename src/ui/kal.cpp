@@ -967,10 +967,22 @@ void TScherm::KeepProportionAfterResize()
     settledFrame_ = outer;
     if (!isVisible() || windowState() != Qt::WindowNoState)
         return;
-    // A window manager that insists on its size gets one answer, not a tug of war.
-    if (inner.size() == adjustedFrom_)
-        return;
-    const int edge = held && *held != 0 ? *held : DraggedEdge(ToRect(before), ToRect(outer), std::nullopt);
+    // A window manager that insists on its size gets one answer, not a tug of war. A Wayland
+    // compositor tells nobody when its resize drag ends; it sends its last size once more as the
+    // button comes up, and only from then on takes the window's own. So there it gets one
+    // answer more.
+    const bool again = inner.size() == adjustedFrom_;
+    if (again) {
+        if (!wayland::Available() || std::exchange(answeredAgain_, true))
+            return;
+    } else {
+        answeredAgain_ = false;
+    }
+    // Answered again, the edge is the one the drag held, not the step back from our own answer.
+    const int edge = again   ? answeredEdge_
+        : held && *held != 0 ? *held
+                             : DraggedEdge(ToRect(before), ToRect(outer), std::nullopt);
+    answeredEdge_ = edge;
     const int a = (inner.top() - outer.top()) + menuBar()->height();
     const Rect kept = KeepProportion(ToRect(outer), edge, a);
     const QRect keptOuter(QPoint(kept.Left, kept.Top), QPoint(kept.Right - 1, kept.Bottom - 1));

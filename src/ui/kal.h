@@ -248,6 +248,8 @@ private:
     // Where the window system offers no drag rectangle: the proportion after a resize settles.
     QTimer* settleTimer_ = nullptr;
     QSize adjustedFrom_;
+    bool answeredAgain_ = false;    // Wayland: the size came back once more after a resize ended
+    int answeredEdge_ = 0;          // the edge the last answer kept
     QRect settledFrame_;            // the outer rectangle before the resize that is settling
     std::optional<int> dragEdge_;   // the edge the mouse holds, seen at the first resize
     std::optional<QMargins> frame_; // the frame, asked of the window manager before mapping
