@@ -7,22 +7,29 @@ namespace wd {
 
 namespace {
 
+// Hundredths of an hour, half away from zero, in integers: exact for every count of seconds.
+char* WriteRounded(char* at, std::chrono::seconds time, char mark)
+{
+    const long long t = time.count();
+    const unsigned long long a = t < 0 ? 0ULL - (unsigned long long)t : (unsigned long long)t;
+    const unsigned long long hundredths = a / 36 + (a % 36 >= 18);
+    if (t < 0 && hundredths != 0)
+        *at++ = '-';
+    at = std::to_chars(at, at + kHoursTextMax, hundredths / 100).ptr;
+    const unsigned frac = unsigned(hundredths % 100);
+    if (frac != 0) {
+        *at++ = mark;
+        *at++ = char('0' + frac / 10);
+        if (frac % 10 != 0)
+            *at++ = char('0' + frac % 10);
+    }
+    return at;
+}
+
 std::string Rounded(std::chrono::seconds time, char mark)
 {
-    const long long hundredths = std::llround(double(time.count()) / 36.0);
-    std::string out;
-    if (hundredths < 0)
-        out += '-';
-    const long long a = hundredths < 0 ? -hundredths : hundredths;
-    out += std::to_string(a / 100);
-    const long long frac = a % 100;
-    if (frac != 0) {
-        out += mark;
-        out += char('0' + frac / 10);
-        if (frac % 10 != 0)
-            out += char('0' + frac % 10);
-    }
-    return out;
+    char buf[kHoursTextMax];
+    return std::string(buf, WriteRounded(buf, time, mark));
 }
 
 } // namespace
@@ -45,6 +52,16 @@ std::string PeopleHours(double hours)
 std::string SheetHours(std::chrono::seconds time)
 {
     return Rounded(time, '.');
+}
+
+char* WritePeopleHours(char* at, std::chrono::seconds time)
+{
+    return WriteRounded(at, time, ',');
+}
+
+char* WriteSheetHours(char* at, std::chrono::seconds time)
+{
+    return WriteRounded(at, time, '.');
 }
 
 std::string FileHours(double hours)

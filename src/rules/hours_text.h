@@ -8,6 +8,7 @@
 //   as exactly the same number, never an exponent: "7.5", "0.0001", "7.123456789".
 // - For spreadsheets (the figures as CSV): as for people, with a point.
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ std::string PeopleHours(std::chrono::seconds time);
 std::string PeopleHours(double hours);
 std::string SheetHours(std::chrono::seconds time);
 std::string FileHours(double hours);
+// PeopleHours and SheetHours written from at, which has room for kHoursTextMax characters;
+// they return the end. For files of many numbers: no text per number.
+inline constexpr std::size_t kHoursTextMax = 24;
+char* WritePeopleHours(char* at, std::chrono::seconds time);
+char* WriteSheetHours(char* at, std::chrono::seconds time);
 
 // "7.5" or "7,5" (one decimal mark), without exponent; empty text gives no hours. Nullopt with
 // no error means "no hours"; a text that is not a number from 0 to 24 sets error. Reads every

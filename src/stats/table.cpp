@@ -4,6 +4,7 @@
 #include "rules/utf8.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 
 namespace wd {
@@ -24,44 +25,51 @@ std::string MonthCell(year_month ym, TableStyle style)
     return buf;
 }
 
-// The cells after the first, in column order, each handed to cell as it is made: the one place
-// that says which figure stands in which column.
-template <typename F>
-void EachCell(const Figures& f, const std::optional<seconds>& leaveLeft, TableStyle style, F&& cell)
+// The cells after the first, in column order, each handed to the sink as it is made: the one
+// place that says which figure stands in which column. The sink takes a count (Count), hours
+// (Hours) and the empty cell of a period without a leave allowance (Empty).
+template <typename Sink> void EachCell(const Figures& f, const std::optional<seconds>& leaveLeft, Sink&& sink)
 {
-    const auto h = [&](seconds t) { cell(FormatHours(t, style)); };
-    const auto n = [&](int v) { cell(std::to_string(v)); };
     for (Shift s : Shifts)
-        n(f.shifts[s]);
-    n(f.Shifts());
+        sink.Count(f.shifts[s]);
+    sink.Count(f.Shifts());
     for (Shift s : Shifts)
-        h(f.time[s]);
-    h(f.Time());
-    n(f.saturdayShifts);
-    h(f.saturdayTime);
-    n(f.sundayShifts);
-    h(f.sundayTime);
-    n(f.holidayShifts);
-    h(f.holidayTime);
-    n(f.leaveDays);
-    h(f.leaveTime);
-    n(f.sickDays);
-    h(f.sickTime);
-    n(f.swapShifts);
-    h(f.swapTime);
-    n(f.extraShifts);
-    h(f.extraTime);
+        sink.Hours(f.time[s]);
+    sink.Hours(f.Time());
+    sink.Count(f.saturdayShifts);
+    sink.Hours(f.saturdayTime);
+    sink.Count(f.sundayShifts);
+    sink.Hours(f.sundayTime);
+    sink.Count(f.holidayShifts);
+    sink.Hours(f.holidayTime);
+    sink.Count(f.leaveDays);
+    sink.Hours(f.leaveTime);
+    sink.Count(f.sickDays);
+    sink.Hours(f.sickTime);
+    sink.Count(f.swapShifts);
+    sink.Hours(f.swapTime);
+    sink.Count(f.extraShifts);
+    sink.Hours(f.extraTime);
     if (leaveLeft)
-        h(*leaveLeft);
+        sink.Hours(*leaveLeft);
     else
-        cell(std::string());
+        sink.Empty();
 }
+
+// Each cell its own text, for the table's rows.
+struct CellTexts {
+    std::vector<std::string>& cells;
+    TableStyle style;
+    void Count(int v) { cells.push_back(std::to_string(v)); }
+    void Hours(seconds t) { cells.push_back(FormatHours(t, style)); }
+    void Empty() { cells.emplace_back(); }
+};
 
 std::vector<std::string> Cells(std::string first, const Figures& f, const std::optional<seconds>& leaveLeft,
                                TableStyle style)
 {
     std::vector<std::string> cells{std::move(first)};
-    EachCell(f, leaveLeft, style, [&](std::string&& c) { cells.push_back(std::move(c)); });
+    EachCell(f, leaveLeft, CellTexts{cells, style});
     return cells;
 }
 
@@ -81,15 +89,31 @@ void Pad(std::string& out, const std::string& cell, std::size_t width, bool righ
 }
 
 // No cell holds a comma, a quote or a line break, so none needs quotes. Written as the cells
-// come: a CSV of thousands of years keeps no row.
+// come, straight into one line's buffer: a CSV of thousands of years keeps no row and no cell.
+struct CsvCells {
+    char* at;
+    void Count(int v)
+    {
+        *at++ = ',';
+        at = std::to_chars(at, at + 16, v).ptr;
+    }
+    void Hours(seconds t)
+    {
+        *at++ = ',';
+        at = WriteSheetHours(at, t);
+    }
+    void Empty() { *at++ = ','; }
+};
+
 void AppendCsvRow(std::string& out, std::string_view first, const Figures& f, const std::optional<seconds>& leaveLeft)
 {
+    // Room for the longest cells: 24 of hours (a count is shorter).
+    char line[24 * (1 + kHoursTextMax) + 1];
+    CsvCells cells{line};
+    EachCell(f, leaveLeft, cells);
+    *cells.at++ = '\n';
     out += first;
-    EachCell(f, leaveLeft, TableStyle::Plain, [&](const std::string& c) {
-        out += ',';
-        out += c;
-    });
-    out += '\n';
+    out.append(line, cells.at);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "rules/hours_text.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -123,6 +125,43 @@ TEST(Hours, OneFormForPeopleAndOneExactFormForFiles)
     }
     EXPECT_EQ(SheetHours(std::chrono::seconds{25644}), "7.12");
     EXPECT_EQ(PeopleHours(std::chrono::hours{1234} + std::chrono::minutes{15}), "1234,25");
+}
+
+// Hours rounded to hundredths as a double would round them, half away from zero, for every count
+// of seconds around zero and near the totals of thousands of years; the appending forms write the
+// same text.
+TEST(Hours, RoundedToHundredthsForEveryCountOfSeconds)
+{
+    const auto expected = [](long long t, char mark) {
+        const long long h = std::llround(double(t) / 36.0);
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%s%lld%c%02lld", h < 0 ? "-" : "", std::llabs(h) / 100, mark,
+                      std::llabs(h) % 100);
+        std::string text = buf;
+        while (text.back() == '0' && text.find(mark) != std::string::npos)
+            text.pop_back();
+        if (text.back() == mark)
+            text.pop_back();
+        return text;
+    };
+    const auto check = [&](long long t) {
+        const std::chrono::seconds s{t};
+        ASSERT_EQ(SheetHours(s), expected(t, '.')) << t;
+        ASSERT_EQ(PeopleHours(s), expected(t, ',')) << t;
+        char buf[kHoursTextMax];
+        ASSERT_EQ(std::string(buf, WriteSheetHours(buf, s)), expected(t, '.')) << t;
+        ASSERT_EQ(std::string(buf, WritePeopleHours(buf, s)), expected(t, ',')) << t;
+    };
+    for (long long t = -40000; t <= 40000; ++t)
+        check(t);
+    for (long long base : {86'400'000LL, 315'537'897'600LL, 1LL << 45})
+        for (long long t = base - 40; t <= base + 40; ++t) {
+            check(t);
+            check(-t);
+        }
+    // The longest texts, where a double is no longer exact.
+    EXPECT_EQ(SheetHours(std::chrono::seconds::max()), "2562047788015215.5");
+    EXPECT_EQ(SheetHours(std::chrono::seconds::min()), "-2562047788015215.5");
 }
 
 // Whatever ParseHours accepts, FileHours writes back as a text that reads as the same number:
