@@ -50,13 +50,25 @@ std::chrono::sys_seconds ToUtc(const ZoneFacts& zone, std::chrono::local_seconds
 class ZoneCursor {
 public:
     explicit ZoneCursor(const ZoneFacts& zone) : zone_(&zone) { }
-    std::chrono::sys_seconds ToUtc(std::chrono::local_seconds t);
+    std::chrono::sys_seconds ToUtc(std::chrono::local_seconds t)
+    {
+        const std::chrono::sys_seconds naive{t.time_since_epoch()};
+        if (naive >= quietFrom_ && naive < quietTo_) // no other period's reading can hold t
+            return naive - offset_;
+        return Place(t);
+    }
     const ZoneFacts& zone() const { return *zone_; }
 
 private:
+    std::chrono::sys_seconds Place(std::chrono::local_seconds t);
+
     const ZoneFacts* zone_;
     std::size_t period_ = 0;
     bool placed_ = false;
+    // The part of the period a day or more from its ends, and the period's offset; empty at first.
+    std::chrono::sys_seconds quietFrom_ = std::chrono::sys_seconds::max();
+    std::chrono::sys_seconds quietTo_ = std::chrono::sys_seconds::min();
+    std::chrono::seconds offset_{};
 };
 
 // Real time between two wall-clock times in the zone.
