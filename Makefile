@@ -44,6 +44,8 @@ TEST_PACKAGES += libxcb-damage0-dev libxcb-xtest0-dev
 TEST_PACKAGES += weston xwayland qt6-wayland
 # KDE Plasma's compositor (virtual, no screen), which hands out activation tokens.
 TEST_PACKAGES += kwin-wayland
+# A resize drag on weston inside an Xvfb, read back from the Xvfb's pixels (xwd).
+TEST_PACKAGES += x11-apps
 # iCalendar export checks, packaging checks, the fuzzers, the layout check.
 TEST_PACKAGES += python3-icalendar libical-dev desktop-file-utils lintian librsvg2-bin \
 	bash-completion man-db groff-base appstream clang libclang-rt-14-dev clang-format
