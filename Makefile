@@ -16,6 +16,8 @@ RUN_PACKAGES += qt6-translations-l10n
 RUN_PACKAGES += libsqlite3-dev
 # The window's X calls (keyboard repeat, frame, mouse buttons).
 RUN_PACKAGES += libxcb1-dev libxcb-xkb-dev
+# The font configuration, read beside the start-up.
+RUN_PACKAGES += libfontconfig-dev
 # Coming to the front on a Wayland desktop: Qt's connection to the compositor and the
 # activation protocol.
 RUN_PACKAGES += libwayland-dev wayland-protocols qt6-base-private-dev

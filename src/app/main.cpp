@@ -23,6 +23,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+#ifdef WD_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace {
 
@@ -89,17 +94,37 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString&)
     std::_Exit(1);
 }
 
+// Reads the system's font configuration on a thread of its own. It is the slowest step before
+// any text can be laid out (about 9 ms: fontconfig parses its XML files), and setting up the
+// application needs no font, so the two run side by side. Fontconfig guards its own set-up: Qt's
+// call finds the configuration made, or makes it itself if it comes first.
+class FontConfigurationAlongside {
+public:
+    FontConfigurationAlongside()
+#ifdef WD_HAVE_FONTCONFIG
+        : reader_([] { FcInit(); })
+#endif
+    { }
+    void Wait()
+    {
+        if (reader_.joinable())
+            reader_.join();
+    }
+
+private:
+    std::jthread reader_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool chosen = ChoosePlatform();
+    // After the platform choice: the configuration reads the environment.
+    FontConfigurationAlongside fontConfiguration;
     const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
-    // The choice was for this program, not for what it starts.
-    if (chosen)
-        qunsetenv("QT_QPA_PLATFORM");
     // The title (wd::ApplicationTitle) is set on the main window itself: as the application's
     // display name Qt would add it to the caption of every dialog ("Info", "Fout").
     QApplication::setApplicationName(QStringLiteral("wendeldag"));
@@ -137,5 +162,10 @@ int main(int argc, char** argv)
         return true;
     });
     scherm.show();
+    // The choice was for this program, not for what it starts; changed only once the font
+    // configuration, which reads the environment, is done (long since, by now).
+    fontConfiguration.Wait();
+    if (chosen)
+        qunsetenv("QT_QPA_PLATFORM");
     return app.exec();
 }
