@@ -3,6 +3,7 @@
 #include "output/safe_file.h"
 #include "rules/hours_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace wd::diary {
 
@@ -281,6 +283,114 @@ void BindEntry(Statement& st, const DiaryEntry& e)
     else
         st.BindNull(4);
     st.Bind(5, std::string_view(e.text));
+}
+
+// Staged import rows are keyed by day, kind and place in the file, so that reading them in key
+// order takes no sort: 22 bits of day (years 1 to 9999), 3 of kind, 38 of place.
+constexpr int kPlaceBits = 38;
+constexpr std::int64_t kMaxStagedPlace = (std::int64_t{1} << kPlaceBits) - 1;
+std::int64_t StagedKey(const DiaryEntry& e, std::int64_t place)
+{
+    return ((DayNumber(e.date) - DayNumber(kFirstDate)) << (kPlaceBits + 3)) | (KindCode(e.kind) << kPlaceBits) | place;
+}
+
+// The shift, hours and text of a row from column `col` on as one string, equal for two rows
+// exactly when SQLite finds each column equal with IS: NULL only equals NULL, 0 equals -0, text
+// byte for byte.
+void RestOfRow(const Statement& st, int col, std::string& out)
+{
+    out.clear();
+    for (int c = col; c < col + 3; ++c) {
+        const int type = st.Type(c);
+        if (type == SQLITE_NULL) {
+            out += 'n';
+        } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            double v = st.Real(c);
+            if (v == 0.0)
+                v = 0.0;
+            char bytes[sizeof v];
+            std::memcpy(bytes, &v, sizeof v);
+            out += 'r';
+            out.append(bytes, sizeof bytes);
+        } else {
+            const std::string_view t = st.TextView(c);
+            const auto n = std::uint32_t(t.size());
+            char bytes[sizeof n];
+            std::memcpy(bytes, &n, sizeof n);
+            out += type == SQLITE_TEXT ? 't' : 'b';
+            out.append(bytes, sizeof bytes);
+            out += t;
+        }
+    }
+}
+
+// Fills temp.import_new with the staged rows the diary does not hold yet: of n equal rows, those
+// beyond the number of equal entries already there, the later ones in the file. Both sides are
+// read in the order of day and kind, the diary's by its index, so each is read once without a
+// sort and only the entries of one day and kind are held at a time; past a stretch of entries
+// the file does not touch, the diary's side seeks instead of reading on, so a small file costs
+// little in a large diary. Counts the new rows into `fresh`.
+int MarkNewRows(Database& db, std::int64_t lastDay, std::size_t& fresh)
+{
+    // Entries read past before a seek: cheaper to read a few than to seek, and a seek per group
+    // bounds the waste of a file that skips about.
+    constexpr int kReadBeforeSeek = 32;
+    Statement rows(db, "SELECT k, day, kind, shift, hours, text FROM temp.import_row ORDER BY k");
+    Statement kept(db,
+                   "SELECT day, kind, shift, hours, text FROM main.entry WHERE (day, kind) >= (?1, ?2) "
+                   "AND day <= ?3 ORDER BY day, kind");
+    Statement mark(db, "INSERT INTO temp.import_new(seq, k) VALUES(?1, ?2)");
+    for (const Statement* st : {&rows, &kept, &mark})
+        if (!st->Ok())
+            return st->PrepareCode();
+    using DayKind = std::pair<std::int64_t, std::int64_t>;
+    const auto seek = [&](DayKind at) {
+        kept.Reset();
+        kept.Bind(1, at.first).Bind(2, at.second).Bind(3, lastDay);
+        return kept.Step();
+    };
+    std::unordered_map<std::string, std::size_t> have; // the day and kind at hand: entries by the rest
+    std::string rest;
+    std::optional<DayKind> group;
+    int keptRc = SQLITE_ROW;
+    int rc = SQLITE_DONE;
+    while ((rc = rows.Step()) == SQLITE_ROW) {
+        const DayKind at{rows.Int(1), rows.Int(2)};
+        if (at != group) {
+            if (!group)
+                keptRc = seek(at);
+            group = at;
+            have.clear();
+            for (int passed = 0; keptRc == SQLITE_ROW;) {
+                const DayKind e{kept.Int(0), kept.Int(1)};
+                if (e > at)
+                    break;
+                if (e == at) {
+                    RestOfRow(kept, 2, rest);
+                    ++have[rest];
+                    keptRc = kept.Step();
+                } else {
+                    keptRc = ++passed < kReadBeforeSeek ? kept.Step() : seek(at);
+                }
+            }
+            if (keptRc != SQLITE_ROW && keptRc != SQLITE_DONE)
+                return keptRc;
+        }
+        if (!have.empty()) {
+            RestOfRow(rows, 3, rest);
+            if (const auto it = have.find(rest); it != have.end() && it->second > 0) {
+                --it->second;
+                continue;
+            }
+        }
+        const std::int64_t k = rows.Int(0);
+        mark.Reset();
+        mark.Bind(1, k & kMaxStagedPlace).Bind(2, k);
+        if (const int m = mark.Step(); m != SQLITE_DONE)
+            return m;
+        ++fresh;
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 } // namespace
@@ -1062,10 +1172,10 @@ DiaryStore::ImportResult DiaryStore::Import(const EntrySource& entries, const Di
         r.error = WriteFailure(rc);
         return r;
     };
-    // Into a diary without entries every row goes straight in. Else the rows are staged first,
-    // one statement each, and added in one statement after: equal entries are counted against
-    // the diary as it was, without a lookup per row, and what the import holds lies in SQLite's
-    // files, not in this program's memory.
+    // Into a diary without entries every row goes straight in. Else the rows are staged first and
+    // compared after with the diary's entries of the same day and kind (MarkNewRows): equal
+    // entries are counted against the diary as it was, and what the import holds lies in
+    // SQLite's files, not in this program's memory.
     int emptyRc = SQLITE_ROW;
     const auto empty = db_.QueryInt("SELECT NOT EXISTS(SELECT 1 FROM main.entry)", &emptyRc);
     if (!empty)
@@ -1074,19 +1184,21 @@ DiaryStore::ImportResult DiaryStore::Import(const EntrySource& entries, const Di
     if (const int rc = straight
             ? SQLITE_OK
             : db_.Exec("DROP TABLE IF EXISTS temp.import_row; DROP TABLE IF EXISTS temp.import_new; "
-                       "CREATE TEMP TABLE import_row(seq INTEGER PRIMARY KEY, day INTEGER, kind INTEGER, "
-                       "shift TEXT, hours REAL, text TEXT)");
+                       "CREATE TEMP TABLE import_row(k INTEGER PRIMARY KEY, day INTEGER, kind INTEGER, "
+                       "shift TEXT, hours REAL, text TEXT); "
+                       "CREATE TEMP TABLE import_new(seq INTEGER PRIMARY KEY, k INTEGER)");
         rc != SQLITE_OK)
         return failed(rc);
     std::size_t count = 0;
+    std::int64_t lastDay = DayNumber(kFirstDate);
     std::optional<std::string> bad;
     int stageRc = SQLITE_DONE;
     {
-        Statement stage(
-            db_,
-            straight
-                ? "INSERT OR ROLLBACK INTO main.entry(day, kind, shift, hours, text) VALUES(?1, ?2, ?3, ?4, ?5)"
-                : "INSERT OR ROLLBACK INTO temp.import_row(day, kind, shift, hours, text) VALUES(?1, ?2, ?3, ?4, ?5)");
+        Statement stage(db_,
+                        straight ? "INSERT OR ROLLBACK INTO main.entry(day, kind, shift, hours, text) "
+                                   "VALUES(?1, ?2, ?3, ?4, ?5)"
+                                 : "INSERT OR ROLLBACK INTO temp.import_row(day, kind, shift, hours, text, k) "
+                                   "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
         const std::optional<std::string> unread = entries([&](const DiaryEntry& e) {
             if (bad || stageRc != SQLITE_DONE)
                 return;
@@ -1097,6 +1209,14 @@ DiaryStore::ImportResult DiaryStore::Import(const EntrySource& entries, const Di
             }
             stage.Reset();
             BindEntry(stage, e);
+            if (!straight) {
+                if (count > std::size_t(kMaxStagedPlace)) {
+                    bad = "Het bestand heeft meer regels dan een import kan inlezen.";
+                    return;
+                }
+                stage.Bind(6, StagedKey(e, std::int64_t(count)));
+                lastDay = std::max(lastDay, DayNumber(e.date));
+            }
             stageRc = stage.Step();
         });
         if (!bad)
@@ -1109,26 +1229,25 @@ DiaryStore::ImportResult DiaryStore::Import(const EntrySource& entries, const Di
         r.error = bad;
         return r;
     }
-    // Of n equal rows, those beyond the number the diary holds already; in the order of the file.
-    if (const int rc = straight ? SQLITE_OK : db_.Exec(R"sql(
-CREATE TEMP TABLE import_new AS
-SELECT seq, day, kind, shift, hours, text FROM (
-  SELECT i.*, row_number() OVER (PARTITION BY day, kind, shift, hours, text ORDER BY seq) AS nth
-  FROM temp.import_row AS i) AS i
-WHERE nth > (SELECT count(*) FROM main.entry AS e WHERE e.day = i.day AND e.kind = i.kind
-             AND e.shift IS i.shift AND e.hours IS i.hours AND e.text = i.text);
+    r.added = count;
+    if (!straight) {
+        r.added = 0;
+        if (const int rc = MarkNewRows(db_, lastDay, r.added); rc != SQLITE_OK) {
+            r.added = 0;
+            return failed(rc);
+        }
+        if (const int rc = db_.Exec(R"sql(
 INSERT OR ROLLBACK INTO main.entry(day, kind, shift, hours, text)
-SELECT day, kind, shift, hours, text FROM temp.import_new ORDER BY seq;
+SELECT r.day, r.kind, r.shift, r.hours, r.text
+FROM temp.import_new AS n JOIN temp.import_row AS r ON r.k = n.k ORDER BY n.seq;
+DROP TABLE temp.import_row; DROP TABLE temp.import_new;
 )sql");
-        rc != SQLITE_OK)
-        return failed(rc);
-    r.added = straight ? count : std::size_t(sqlite3_changes(db_.Handle()));
-    r.alreadyThere = count - r.added;
-    if (const int rc = straight ? SQLITE_OK : db_.Exec("DROP TABLE temp.import_row; DROP TABLE temp.import_new");
-        rc != SQLITE_OK) {
-        r.added = r.alreadyThere = 0;
-        return failed(rc);
+            rc != SQLITE_OK) {
+            r.added = 0;
+            return failed(rc);
+        }
     }
+    r.alreadyThere = count - r.added;
     if (auto no = WritePending()) {
         r.error = no;
         r.added = r.alreadyThere = 0;

@@ -124,4 +124,11 @@ std::string Statement::Text(int col) const
     return p ? std::string(p, std::size_t(n)) : std::string();
 }
 
+std::string_view Statement::TextView(int col) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    const int n = sqlite3_column_bytes(stmt_, col);
+    return p ? std::string_view(p, std::size_t(n)) : std::string_view();
+}
+
 } // namespace wd::diary

@@ -62,6 +62,10 @@ public:
     double Real(int col) const { return sqlite3_column_double(stmt_, col); }
     bool IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
     std::string Text(int col) const;
+    // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_BLOB.
+    int Type(int col) const { return sqlite3_column_type(stmt_, col); }
+    // The text without a copy; valid until the next Step, Reset or column call on this column.
+    std::string_view TextView(int col) const;
 
 private:
     sqlite3_stmt* stmt_ = nullptr;

@@ -1,8 +1,10 @@
 #include "diary_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <limits>
+#include <random>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -229,6 +231,70 @@ TEST(DiaryStore, ImportFromASourceIsAllOrNothing)
     EXPECT_EQ(r.error, "het bestand veranderde");
     EXPECT_EQ(r.added, 0u);
     EXPECT_EQ(store.Entries(d, d + std::chrono::days{1}).size(), list.size());
+}
+
+// Into a diary with entries, against a model of the rule: an entry of the file is already there
+// while the diary as it was holds an equal one not yet matched, earlier rows of the file first;
+// the others are added in the order of the file. Files with many equal rows, partly present,
+// over days and kinds interleaved, with long stretches of the diary the file never touches.
+TEST(DiaryStore, ImportIntoADiaryWithEntriesMatchesEqualOnesOnceEach)
+{
+    const auto same = [](const DiaryEntry& a, const DiaryEntry& b) {
+        return a.date == b.date && a.kind == b.kind && a.shift == b.shift && a.hours == b.hours && a.text == b.text;
+    };
+    const Date d = MakeDate(2026, 4, 1);
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        const auto pick = [&](auto const& options) { return options[random() % options.size()]; };
+        const std::vector<int> days = {0, 1, 2, 40, 41, 300};
+        const std::vector<DiaryKind> kinds = {DiaryKind::Note, DiaryKind::Leave, DiaryKind::Swap};
+        const std::vector<std::optional<double>> hours = {std::nullopt, 0.0, -0.0, 8.0, 8.5};
+        const std::vector<std::string> texts = {"", "a", "a ", "\xc3\xa4", "b"};
+        const auto some = [&] {
+            DiaryEntry e = Entry(d + std::chrono::days{pick(days)}, pick(kinds), pick(texts));
+            if (e.kind == DiaryKind::Swap && random() % 3)
+                e.shift = random() % 2 ? Shift::Night : Shift::Morning;
+            e.hours = pick(hours);
+            return e;
+        };
+        std::vector<DiaryEntry> diary, file;
+        for (int i = 0; i < 400; ++i)
+            diary.push_back(some());
+        for (int i = 0; i < 1200; ++i)
+            file.push_back(random() % 4 ? some() : diary[random() % diary.size()]);
+        for (int i = 0; i < 100; ++i) // days between the file's, read past or sought over
+            for (int day : {10, 200})
+                diary.push_back(Entry(d + std::chrono::days{day + i % 50}, pick(kinds), "tussen"));
+
+        std::vector<DiaryEntry> expected = diary;
+        std::vector<bool> matched(diary.size(), false);
+        std::size_t already = 0;
+        for (const DiaryEntry& e : file) {
+            std::size_t i = 0;
+            while (i < diary.size() && (matched[i] || !same(diary[i], e)))
+                ++i;
+            if (i < diary.size()) {
+                matched[i] = true;
+                ++already;
+            } else {
+                expected.push_back(e);
+            }
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const DiaryEntry& a, const DiaryEntry& b) { return a.date < b.date; });
+
+        TempDir t;
+        DiaryStore store(t.Path() / "dagboek.sqlite");
+        ASSERT_EQ(store.Import(diary).added, diary.size());
+        const auto r = store.Import(file);
+        ASSERT_EQ(r.error, std::nullopt);
+        EXPECT_EQ(r.alreadyThere, already) << "seed " << seed;
+        EXPECT_EQ(r.added, file.size() - already) << "seed " << seed;
+        const auto got = store.Entries(kFirstDate, kLastDate);
+        ASSERT_EQ(got.size(), expected.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_TRUE(same(got[i], expected[i])) << "seed " << seed << ", entry " << i << ": " << got[i].text;
+    }
 }
 
 // Import writes with the table's CHECKs switched off and relies on the entry's validation in
