@@ -1,7 +1,9 @@
 // The main window: the clamp, painting from the cached sheet, the blinking frame, midnight.
 #include "window_fixture.h"
 
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 
 namespace wd::test {
 namespace {
@@ -22,6 +24,19 @@ TEST_F(MainWindow, CreatedAtTodaysMonthWithTheTitleAndMinimumSize)
     EXPECT_EQ(scherm->font().family(), "Arial");
     EXPECT_TRUE(scherm->font().bold());
     EXPECT_EQ(scherm->font().pointSize(), 8);
+}
+
+TEST_F(MainWindow, TheIconAndTheLogoHaveThePixelsOfTheirFiles)
+{
+    // As Qt reads an icon from its file, and an image.
+    const QIcon fileIcon(QStringLiteral(":/wendeldag/icons/wendeldag.png"));
+    ASSERT_EQ(scherm->windowIcon().availableSizes(), fileIcon.availableSizes());
+    const QSize size = fileIcon.availableSizes().value(0);
+    EXPECT_EQ(size, QSize(256, 256));
+    EXPECT_EQ(scherm->windowIcon().pixmap(size).toImage(), fileIcon.pixmap(size).toImage());
+    const QImage fileLogo(QStringLiteral(":/wendeldag/logo.png"));
+    EXPECT_EQ(scherm->Logo().format(), fileLogo.format());
+    EXPECT_EQ(scherm->Logo(), fileLogo);
 }
 
 TEST_F(MainWindow, TheSheetFillsTheClientAreaWithTheLogoInItsCorner)
