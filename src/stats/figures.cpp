@@ -98,9 +98,14 @@ template <typename F> void Walk(const StatsInput& in, F&& f)
         day.worked.clear();
         day.leave = day.sick = false;
         day.leaveTime = day.sickTime = seconds{0};
-        if (day.rotaShift)
-            day.worked.push_back({*day.rotaShift, ShiftSource::Rota,
-                                  ShiftLength(in.times, clock ? &*clock : nullptr, *day.rotaShift, d), false, 0});
+        if (day.rotaShift) {
+            // Filled in place: a copy of a shift put together on the stack stalls the store of
+            // every day with a shift.
+            WorkedShift& own = day.worked.emplace_back();
+            own.shift = *day.rotaShift;
+            own.source = ShiftSource::Rota;
+            own.length = ShiftLength(in.times, clock ? &*clock : nullptr, *day.rotaShift, d);
+        }
         auto last = next;
         while (last != entries.end() && (*last)->date == d)
             ++last;
