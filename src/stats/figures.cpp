@@ -210,6 +210,29 @@ void AddDay(Figures& f, const StatsDay& day)
     }
 }
 
+Figures& Figures::operator+=(const Figures& o)
+{
+    for (Shift s : wd::Shifts) {
+        shifts[s] += o.shifts[s];
+        time[s] += o.time[s];
+    }
+    saturdayShifts += o.saturdayShifts;
+    saturdayTime += o.saturdayTime;
+    sundayShifts += o.sundayShifts;
+    sundayTime += o.sundayTime;
+    holidayShifts += o.holidayShifts;
+    holidayTime += o.holidayTime;
+    leaveDays += o.leaveDays;
+    leaveTime += o.leaveTime;
+    sickDays += o.sickDays;
+    sickTime += o.sickTime;
+    swapShifts += o.swapShifts;
+    swapTime += o.swapTime;
+    extraShifts += o.extraShifts;
+    extraTime += o.extraTime;
+    return *this;
+}
+
 std::vector<StatsDay> DayList(const StatsInput& input)
 {
     std::vector<StatsDay> list;
@@ -248,6 +271,8 @@ PeriodFigures ComputeFigures(const StatsInput& input, const std::function<void(c
     const auto finish = [&] {
         if (!current)
             return;
+        // The total as the sum of the months: each day counted once, into its month.
+        out.total += current->figures;
         if (input.leaveAllowance) {
             used += current->figures.leaveTime;
             current->leaveLeft = *input.leaveAllowance - used;
@@ -268,7 +293,6 @@ PeriodFigures ComputeFigures(const StatsInput& input, const std::function<void(c
             monthEnd = sys_days{ym / last};
         }
         AddDay(current->figures, day);
-        AddDay(out.total, day);
     });
     finish();
     return out;

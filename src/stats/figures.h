@@ -74,6 +74,8 @@ struct Figures {
             t += time[s];
         return t;
     }
+    // Adds the figures of another part of the period: every figure is a sum over the days.
+    Figures& operator+=(const Figures& other);
     friend bool operator==(const Figures&, const Figures&) = default;
 };
 
