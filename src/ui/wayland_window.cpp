@@ -80,13 +80,24 @@ void OnTokenDone(void* data, xdg_activation_token_v1*, const char* token)
 
 const xdg_activation_token_v1_listener kTokenListener{OnTokenDone};
 
-QByteArray TokenFor(Connection* c, wl_surface* surface)
+// With `withInput`, the token names the user's last input to this program (a click or key, as
+// Qt saw it on its seat): compositors that honour only activation the user asked for (mutter)
+// check that serial.
+QByteArray TokenFor(Connection* c, wl_surface* surface, bool withInput)
 {
     QByteArray token;
     xdg_activation_token_v1* request = xdg_activation_v1_get_activation_token(c->activation);
     xdg_activation_token_v1_add_listener(request, &kTokenListener, &token);
     if (surface)
         xdg_activation_token_v1_set_surface(request, surface);
+    if (withInput) {
+        auto* native = QGuiApplication::platformNativeInterface();
+        auto* seat = static_cast<wl_seat*>(native->nativeResourceForIntegration("wl_seat"));
+        const auto serial
+            = static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForIntegration("serial")));
+        if (seat && serial != 0)
+            xdg_activation_token_v1_set_serial(request, serial, seat);
+    }
     const QByteArray appId = QGuiApplication::desktopFileName().toUtf8();
     if (!appId.isEmpty())
         xdg_activation_token_v1_set_app_id(request, appId.constData());
@@ -109,7 +120,7 @@ bool Activate(QWindow* window, const QByteArray& token)
     wl_surface* surface = SurfaceOf(window);
     if (!c || !surface)
         return false;
-    const QByteArray use = token.isEmpty() ? TokenFor(c, surface) : token;
+    const QByteArray use = token.isEmpty() ? TokenFor(c, surface, false) : token;
     if (use.isEmpty())
         return false;
     xdg_activation_v1_activate(c->activation, use.constData(), surface);
@@ -122,7 +133,7 @@ QByteArray RequestToken(QWindow* window)
     if (!Available())
         return {};
     Connection* c = Connect();
-    return c ? TokenFor(c, SurfaceOf(window)) : QByteArray();
+    return c ? TokenFor(c, SurfaceOf(window), true) : QByteArray();
 }
 
 #else

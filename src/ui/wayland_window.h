@@ -18,7 +18,8 @@ bool Available();
 bool Activate(QWindow* window, const QByteArray& token);
 
 // A token with which another program may come to the front in `window`'s name, as a launcher
-// hands out; empty when the compositor gives none.
+// hands out after the user's click or key in it (the last input Qt saw goes with the request);
+// empty when the compositor gives none.
 QByteArray RequestToken(QWindow* window);
 
 } // namespace wd::wayland
