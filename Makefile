@@ -44,10 +44,11 @@ TEST_PACKAGES += strace
 TEST_PACKAGES += libxcb-damage0-dev libxcb-xtest0-dev
 # Wayland: weston (headless) with XWayland, and Qt's Wayland platform plugin.
 TEST_PACKAGES += weston xwayland qt6-wayland
-# KDE Plasma's compositor (virtual, no screen), which hands out activation tokens.
-TEST_PACKAGES += kwin-wayland
 # A resize drag on weston inside an Xvfb, read back from the Xvfb's pixels (xwd).
 TEST_PACKAGES += x11-apps
+# KDE Plasma's compositor (virtual, no screen), which hands out activation tokens; GNOME's
+# (nested in an Xvfb).
+TEST_PACKAGES += kwin-wayland mutter
 # iCalendar export checks, packaging checks, the fuzzers, the layout check.
 TEST_PACKAGES += python3-icalendar libical-dev desktop-file-utils lintian librsvg2-bin \
 	bash-completion man-db groff-base appstream clang libclang-rt-14-dev clang-format
