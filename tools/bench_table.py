@@ -31,6 +31,11 @@ for name in sorted(os.listdir(bindir)):
     with open(out) as f:
         for b in json.load(f)["benchmarks"]:
             unit = b.get("time_unit", "ns")
+            if b.get("run_type") == "aggregate":  # a complexity fit: its growth per item, not a time
+                if b.get("aggregate_name") == "BigO":
+                    rows.append((f"{name[6:]}: {b['run_name']}, growth",
+                                 f"{fmt(b['real_coefficient'], unit)} x {b['big_o']}"))
+                continue
             extra = ""
             for key in ("bytes", "file_bytes", "pdf_bytes", "size"):
                 if key in b:
