@@ -26,6 +26,9 @@ namespace {
 constexpr int kBusyTimeoutMs = 10000;
 // The page cache of an import, as SQLite counts it (negative: KiB): 16 MiB.
 constexpr int kImportCacheKiB = -16 * 1024;
+// The staged rows' cache: they are written each at its key's place and read once in order; a
+// larger one buys 3 % at 1,000,000 rows for 12 MB more.
+constexpr int kImportStagedCacheKiB = -4 * 1024;
 
 // Keys of the setting table.
 const std::string kTeamKey = "mijn_ploeg";
@@ -1150,7 +1153,7 @@ DiaryStore::ImportResult DiaryStore::Import(const EntrySource& entries, const Di
     // A cache that holds the index of a large diary while it grows; the connection's own after.
     const std::int64_t cache = db_.QueryInt("PRAGMA main.cache_size").value_or(-2000);
     db_.Exec("PRAGMA main.cache_size = " + std::to_string(kImportCacheKiB)
-             + "; PRAGMA temp.cache_size = " + std::to_string(kImportCacheKiB));
+             + "; PRAGMA temp.cache_size = " + std::to_string(kImportStagedCacheKiB));
     struct KeepCache {
         Database& db;
         std::int64_t size;
