@@ -2,8 +2,8 @@
 """The calendar's start on a real X server against an empty window: start -> window mapped and
 start -> first pixels drawn, with openbox, with a window manager that never answers, and with
 none. Two floors: an empty main window, and the same with a one-item menu bar (the fonts any
-window with text loads). Each mode on a fresh Xvfb (1920x1080), the programs taking turns, a fresh runtime and
-data folder per run; medians.
+window with text loads). Each mode on a fresh Xvfb (1920x1080), the programs taking turns, a
+fresh runtime folder (in memory, as a desktop session's is) and data folder per run; medians.
 
 Under openbox also the windows the keys open, key -> mapped and key -> first pixels: "Beeld" ->
 "Jaaroverzicht" (Alt+E, J) and Enter -> the day window, against a window whose menu and Enter
@@ -47,12 +47,18 @@ def has_manager(env):
     return r.returncode == 0 and "window id" in r.stdout
 
 
+# A desktop session's runtime folder (/run/user/UID) is in memory; one on disk would add the
+# lock file's sync to every start, which no user pays.
+RUNTIME_BASE = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+
+
 def one_run(probe, program, mode, env, keys=None):
-    with tempfile.TemporaryDirectory(prefix="wd-start-") as home:
-        run_env = dict(env, HOME=home, XDG_RUNTIME_DIR=os.path.join(home, "run"),
+    with tempfile.TemporaryDirectory(prefix="wd-start-") as home, \
+            tempfile.TemporaryDirectory(prefix="wd-run-", dir=RUNTIME_BASE) as runtime:
+        run_env = dict(env, HOME=home, XDG_RUNTIME_DIR=runtime,
                        XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_HOME=os.path.join(home, "config"),
                        QT_QPA_PLATFORM="xcb")
-        os.mkdir(run_env["XDG_RUNTIME_DIR"], 0o700)
+        os.chmod(runtime, 0o700)
         cmd = [probe] + (["--silent-manager"] if mode == "silent" else []) + (["--keys", keys] if keys else [])
         cmd += program
         r = subprocess.run(cmd, env=run_env, capture_output=True, text=True, timeout=60)
