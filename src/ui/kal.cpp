@@ -515,18 +515,23 @@ void TScherm::RenderSheet()
     });
 }
 
-void TScherm::SchermPaint(QPaintEvent* event)
+void TScherm::RenderIfStale()
 {
     // While a print job runs the window shows the sheet it had: drawing a new one would
     // disturb the sheet state the job is using.
-    if (!state_.PrintJobInProgress) {
-        const ViewState before = state_.view;
-        ClampView(state_.view);
-        if (state_.view.ViewYear != before.ViewYear || state_.view.ViewMonth != before.ViewMonth)
-            sheetView_->Invalidate();
-        if (sheetView_->Dirty())
-            RenderSheet();
-    }
+    if (state_.PrintJobInProgress)
+        return;
+    const ViewState before = state_.view;
+    ClampView(state_.view);
+    if (state_.view.ViewYear != before.ViewYear || state_.view.ViewMonth != before.ViewMonth)
+        sheetView_->Invalidate();
+    if (sheetView_->Dirty())
+        RenderSheet();
+}
+
+void TScherm::SchermPaint(QPaintEvent* event)
+{
+    RenderIfStale();
     sheetView_->Paint(event, state_.sheet.TodayFrame, state_.sheet.BlinkOn);
 }
 
@@ -875,6 +880,9 @@ void TScherm::showEvent(QShowEvent* event)
         // Not told yet: shown now all the same, and centred again once the answer is there.
         if (frameAsked_ && !frame_)
             frameLook_->start();
+        // The first sheet is drawn while the window manager maps the window, so the first
+        // paint finds it drawn (if the paint comes first, it draws it, as any paint would).
+        QTimer::singleShot(0, this, &TScherm::RenderIfStale);
         QTimer::singleShot(kPrepareDelay, this, &TScherm::PrepareWindows);
     }
     UpdateMinimumSize();

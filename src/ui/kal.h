@@ -174,6 +174,8 @@ protected:
 private:
     void CreateMenus();
     void RenderSheet();
+    // Draws the sheet unless the image already shows what the window would draw.
+    void RenderIfStale();
     bool SheetCanShow() const;
     bool CurrentMonthShown() const;
     void UpdateMinimumSize();
