@@ -80,7 +80,8 @@ DayRoster RosterForDate(const CivilDay& civil)
     const unsigned month = civil.month;
     const unsigned day = civil.day;
 
-    const unsigned i = MonthOffsetTable[month - 1][year % 10] + day - 1;
+    // Years are 1..9999, and an unsigned remainder is the cheaper one for every day asked.
+    const unsigned i = MonthOffsetTable[month - 1][unsigned(year) % 10] + day - 1;
     const auto& row = RosterCycle[i];
     unsigned night = row[2];
     // The rota counts every February as 29 days; from 1999 on the team whose night block
