@@ -8,7 +8,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace wd::cli {
 
@@ -60,41 +63,51 @@ int Days(const QStringList& args)
     if (*from > *to)
         return BadArguments(QStringLiteral("VAN (%1) ligt na TOT (%2)").arg(pos[0], pos[1]));
 
-    // Run and write: line by line, so the whole range never sits in memory, one date after the
-    // other with its parts and its year's facts kept, so no line works them out again.
-    std::string out;
-    out.reserve(1 << 16);
-    out += "date,weekday,week,label,morning,afternoon,night\n";
+    // Run and write: line by line into one buffer, written out in 64 KiB pieces, so the whole
+    // range never sits in memory; one date after the other with its parts and its year's facts
+    // kept, so no line works them out again.
+    constexpr std::size_t kPiece = std::size_t(1) << 16, kLineMax = 128; // a line is under 64
+    std::vector<char> buf(kPiece);
+    char* const begin = buf.data();
+    char* const flushAt = begin + kPiece - kLineMax;
+    char* at = begin;
+    const auto put = [&at](std::string_view s) {
+        std::memcpy(at, s.data(), s.size());
+        at += s.size();
+    };
+    const auto write = [&] {
+        const std::size_t n = std::size_t(at - begin);
+        at = begin;
+        return std::fwrite(begin, 1, n, stdout) == n;
+    };
+    put("date,weekday,week,label,morning,afternoon,night\n");
     CivilDay day = CivilDay::Of(*from);
     YearFacts year = FactsOfYear(day.year);
     for (;;) {
-        AppendIsoDate(out, day);
-        out += ',';
-        out += char('0' + day.weekday);
-        out += ',';
+        at = WriteIsoDate(at, day);
+        *at++ = ',';
+        *at++ = char('0' + day.weekday);
+        *at++ = ',';
         const unsigned week = WeekNumber(day, year);
         if (week >= 10)
-            out += char('0' + week / 10);
-        out += char('0' + week % 10);
-        out += ',';
-        out += SpecialDayLabel(day, year).text;
+            *at++ = char('0' + week / 10);
+        *at++ = char('0' + week % 10);
+        *at++ = ',';
+        put(SpecialDayLabel(day, year).text);
         const DayRoster r = RosterForDate(day);
         for (Shift s : Shifts) {
-            out += ',';
-            out += TeamName(r[s]);
+            *at++ = ',';
+            put(TeamName(r[s]));
         }
-        out += '\n';
-        if (out.size() > (1 << 16) - 128) {
-            if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
-                return StdoutFailed();
-            out.clear();
-        }
+        *at++ = '\n';
+        if (at >= flushAt && !write())
+            return StdoutFailed();
         if (day.date == *to)
             break;
         if (day.Step())
             year = FactsOfYear(day.year);
     }
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+    if (!write() || std::fflush(stdout) != 0)
         return StdoutFailed();
     return kExitOk;
 }

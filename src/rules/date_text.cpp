@@ -4,11 +4,9 @@ namespace wd {
 
 namespace {
 
-// The whole date in one append: a day list writes millions of them.
-void AppendDate(std::string& out, int year, unsigned month, unsigned day, bool dashes)
+// The whole date written at once: a day list writes millions of them.
+char* WriteDate(char* p, int year, unsigned month, unsigned day, bool dashes)
 {
-    char buf[10];
-    char* p = buf;
     const auto two = [&p](unsigned v) {
         *p++ = char('0' + v / 10 % 10);
         *p++ = char('0' + v % 10);
@@ -21,7 +19,13 @@ void AppendDate(std::string& out, int year, unsigned month, unsigned day, bool d
     if (dashes)
         *p++ = '-';
     two(day);
-    out.append(buf, std::size_t(p - buf));
+    return p;
+}
+
+void AppendDate(std::string& out, int year, unsigned month, unsigned day, bool dashes)
+{
+    char buf[10];
+    out.append(buf, WriteDate(buf, year, month, day, dashes));
 }
 
 void AppendDate(std::string& out, Date date, bool dashes)
@@ -49,9 +53,9 @@ void AppendIsoDate(std::string& out, Date date)
     AppendDate(out, date, true);
 }
 
-void AppendIsoDate(std::string& out, const CivilDay& day)
+char* WriteIsoDate(char* at, const CivilDay& day)
 {
-    AppendDate(out, day.year, day.month, day.day, true);
+    return WriteDate(at, day.year, day.month, day.day, true);
 }
 
 std::string IsoDate(Date date)

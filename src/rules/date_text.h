@@ -11,8 +11,9 @@ namespace wd {
 
 // "2024-03-30".
 void AppendIsoDate(std::string& out, Date date);
-void AppendIsoDate(std::string& out, const CivilDay& day);
 std::string IsoDate(Date date);
+// The same ten characters written from at; returns the end.
+char* WriteIsoDate(char* at, const CivilDay& day);
 
 // "20240330", as iCalendar writes a date.
 void AppendBasicDate(std::string& out, Date date);

@@ -63,7 +63,8 @@ TEST(CivilDay, AWalkOverTheWholeRangeReadsWhatEachDateAloneGives)
 {
     CivilDay day = CivilDay::Of(kFirstDate);
     YearFacts facts = FactsOfYear(day.year);
-    std::string walked, alone;
+    char walked[10];
+    std::string alone;
     for (Date d = kFirstDate;; d += days{1}) {
         const year_month_day ymd{d};
         ASSERT_EQ(day.date, d);
@@ -75,11 +76,9 @@ TEST(CivilDay, AWalkOverTheWholeRangeReadsWhatEachDateAloneGives)
         ASSERT_EQ(WeekNumber(day, facts), WeekNumber(d)) << IsoDate(d);
         ASSERT_EQ(SpecialDayLabel(day, facts), SpecialDayLabel(d)) << IsoDate(d);
         ASSERT_EQ(RosterForDate(day), RosterForDate(d)) << IsoDate(d);
-        walked.clear();
         alone.clear();
-        AppendIsoDate(walked, day);
         AppendIsoDate(alone, d);
-        ASSERT_EQ(walked, alone);
+        ASSERT_EQ(std::string_view(walked, WriteIsoDate(walked, day)), alone);
         if (d == kLastDate)
             break;
         const bool newYear = day.Step();
