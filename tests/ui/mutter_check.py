@@ -13,10 +13,17 @@ with the sheet in its proportion.
 What the screen shows is read from the Xvfb's frame buffer (its -fbdir file), where mutter draws
 its whole screen; which window is active, through AT-SPI.
 
-Usage: mutter_check.py WENDELDAG LAUNCHER
+With "xwayland": the calendar as GNOME users get it by default, through mutter's XWayland (its
+window an X window there); "Altijd in beeld" can be ticked and keeps it over another window that
+is made active. (A phase of its own: after a calendar has ended in the same accessibility session,
+the next one was seen missing from the accessibility tree.)
+
+Usage: mutter_check.py WENDELDAG LAUNCHER [xwayland]
 Exit status 77 (skipped) when a program it needs is missing, with the reason.
 """
+import glob
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -27,7 +34,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import enter_private_session, fail, stop, wait_for  # noqa: E402
 from kwin_check import active, main_window  # noqa: E402
-from wayland_check import calendar_app  # noqa: E402
+from wayland_check import calendar_app, on_top_items  # noqa: E402
 
 # Where the pointer rests between the steps: inside mutter's screen (the X server sends typed
 # keys to the window under the pointer), away from the windows.
@@ -120,9 +127,94 @@ def xdotool(display, *args):
     subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=display), check=True, timeout=10)
 
 
+def start_mutter(root, env, display, name, *options):
+    """mutter nested on the Xvfb `display`, serving Wayland as `name`; with its log in `root`."""
+    log = open(os.path.join(root, name + ".log"), "w")
+    # mutter keeps its settings in memory, so that its defaults (Super+H minimises) hold.
+    mutter_env = dict(env, DISPLAY=display, GSETTINGS_BACKEND="memory")
+    mutter_env.pop("QT_QPA_PLATFORM")
+    mutter_env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")
+    compositor = subprocess.Popen(["mutter", "--wayland", "--nested", *options, "--wayland-display", name],
+                                  env=mutter_env, stdout=log, stderr=subprocess.STDOUT)
+    if not wait_for(lambda: compositor.poll() is not None or os.path.exists(os.path.join(root, name))) \
+            or compositor.poll() is not None:
+        fail("mutter did not come up:\n" + open(log.name).read()[-2000:])
+    return compositor, log.name
+
+
+def through_xwayland(pyatspi, app, launcher, env, display, screen, root, procs):
+    """The calendar as GNOME users get it by default: through mutter's XWayland. "Altijd in beeld"
+    can be ticked there, and keeps the calendar over another window made active."""
+    compositor, log = start_mutter(root, env, display, "wd-mutter-x")
+    procs.append(compositor)
+    found = wait_for(lambda: re.search(r"Using public X11 display (:\d+)", open(log).read()))
+    auth = wait_for(lambda: glob.glob(os.path.join(root, ".mutter-Xwaylandauth.*")))
+    if not found or not auth:
+        fail("mutter started no XWayland:\n" + open(log).read()[-2000:])
+    env = dict(env, WAYLAND_DISPLAY="wd-mutter-x", DISPLAY=found.group(1), XAUTHORITY=auth[0])
+    env.pop("QT_QPA_PLATFORM")
+
+    def x(*args):
+        out = subprocess.run(args, env=env, capture_output=True, text=True, timeout=10)
+        return out.stdout.strip() if out.returncode == 0 else ""
+
+    calendar = subprocess.Popen([app], env=env)
+    procs.append(calendar)
+    window = wait_for(lambda: x("xdotool", "search", "--onlyvisible", "--name", "^Wendeldag"), 30)
+    if not window:
+        fail("no X window of the calendar on mutter's XWayland: it did not choose XWayland")
+    window = window.split()[0]
+    if not on_top_items(pyatspi, calendar.pid):
+        fail("'Altijd in beeld' is disabled through XWayland on mutter, whose window manager keeps windows on top")
+    item = next(it for it in pyatspi.findAllDescendants(calendar_app(pyatspi, calendar.pid),
+                                                         lambda n: n is not None and n.name == "Altijd in beeld")
+                if it.getState().contains(pyatspi.STATE_SENSITIVE))
+    item.queryAction().doAction(0)
+    if not wait_for(lambda: "_NET_WM_STATE_ABOVE" in x("xprop", "-id", window, "_NET_WM_STATE"), 10):
+        fail("'Altijd in beeld' did not ask mutter to keep the calendar on top")
+
+    # Another X window over the calendar's right half, made active with a click on its own part.
+    starter = subprocess.Popen([launcher], env=dict(env, QT_QPA_PLATFORM="xcb"), stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, text=True)
+    procs.append(starter)
+    other = wait_for(lambda: x("xdotool", "search", "--onlyvisible", "--name", "^Starter"), 30)
+    if not other:
+        fail("the other X window did not appear")
+    other = other.split()[0]
+    def geometry(w):
+        return tuple(int(v) for v in re.findall(r"\d+", x("xdotool", "getwindowgeometry", "--shell", w))[1:5])
+
+    cx, cy, cw, ch = geometry(window)
+    x("xdotool", "windowsize", other, str(cw), "200", "windowmove", other, str(cx + cw // 2), str(cy + ch // 2 - 100))
+    # Where mutter put it (its frame counts in the place asked for): over the calendar's right half.
+    placed = wait_for(lambda: (lambda g: g if g[0] > cx + cw // 3 and g[2:] == (cw, 200) else None)(geometry(other)), 10)
+    if not placed:
+        fail(f"mutter did not move the other window over the calendar: {geometry(other)}")
+    left, top, _, _ = placed
+    if not (cx + 100 < left < cx + cw - 100 and cy < top < cy + ch - 200):
+        fail(f"the other window at {placed} does not overlap the calendar at {(cx, cy, cw, ch)}")
+    xdotool(display, "mousemove", str(left + cw - 20), str(top + 100), "click", "1")
+    xdotool(display, "mousemove", *map(str, PARK))
+    if not wait_for(lambda: x("xdotool", "getactivewindow") == other, 10):
+        fail("the other window did not become active")
+    shot = steady(screen)
+    plain = shot.at(left + cw - 20, top + 100)
+    # Where the two overlap the calendar's sheet shows, not the other window's plain face.
+    overlap = [(px, py) for py in range(top + 10, top + 190, 4) for px in range(left + 4, cx + cw - 4, 4)]
+    covered = sum(shot.at(px, py) == plain for px, py in overlap)
+    if covered > len(overlap) // 2:
+        fail(f"the active window covers the calendar ({covered} of {len(overlap)} points), which is to stay on top")
+    print(f"mutter through XWayland: the calendar stays over the active window (its face shows at {covered} of"
+          f" {len(overlap)} points where they overlap)")
+    starter.stdin.close()
+    starter.wait(10)
+    calendar.terminate()
+    calendar.wait(10)
+
+
 def main():
-    if len(sys.argv) != 3:
-        fail("usage: mutter_check.py WENDELDAG LAUNCHER")
+    if len(sys.argv) not in (3, 4) or sys.argv[3:] not in ([], ["xwayland"]):
+        fail("usage: mutter_check.py WENDELDAG LAUNCHER [xwayland]")
     app, launcher = sys.argv[1], sys.argv[2]
     enter_private_session("WD_MUTTER_SESSION", ("mutter", "Xvfb", "xdotool", "dbus-run-session"),
                           "mutter, xvfb, xdotool, dbus", wayland=True)
@@ -152,17 +244,13 @@ def main():
                    WAYLAND_DISPLAY="wd-mutter", QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         env.pop("DISPLAY", None)
         env.pop("XDG_ACTIVATION_TOKEN", None)
-        log = open(os.path.join(root, "mutter.log"), "w")
-        # mutter keeps its settings in memory, so that its defaults (Super+H minimises) hold.
-        mutter_env = dict(env, DISPLAY=display, GSETTINGS_BACKEND="memory")
-        mutter_env.pop("QT_QPA_PLATFORM")
-        mutter_env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")
-        compositor = subprocess.Popen(["mutter", "--wayland", "--nested", "--no-x11", "--wayland-display",
-                                       "wd-mutter"], env=mutter_env, stdout=log, stderr=subprocess.STDOUT)
+        if sys.argv[3:] == ["xwayland"]:
+            xdotool(display, "mousemove", *map(str, PARK))
+            through_xwayland(pyatspi, app, launcher, env, display, screen, root, procs)
+            print("OK")
+            return
+        compositor, _ = start_mutter(root, env, display, "wd-mutter", "--no-x11")
         procs.append(compositor)
-        if not wait_for(lambda: compositor.poll() is not None or os.path.exists(os.path.join(root, "wd-mutter"))) \
-                or compositor.poll() is not None:
-            fail("mutter did not come up:\n" + open(log.name).read()[-2000:])
         xdotool(display, "mousemove", *map(str, PARK))
         empty = steady(screen)
         if empty is None or empty.at(400, 300) == b"\0\0\0":
