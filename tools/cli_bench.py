@@ -4,7 +4,7 @@
 
   days 0001-01-01 9999-12-31            against bench/cli_floor.cpp (plain C++)
   stats --team geel, years 1-9999, CSV  against the same
-  diary import / a second import / export of N rows
+  diary import / a second import / export of N rows / N other rows into that diary
                                         against sqlite3: .import --csv into a table of the same
                                         columns and index (WAL, synchronous=FULL), and a CSV select
 
@@ -51,7 +51,7 @@ def same_bytes(a, b, env):
     return same
 
 
-def diary_csv(path, rows):
+def diary_csv(path, rows, text="regel"):
     kinds = [("Verlof", ""), ("Ziek", ""), ("Ruil", "N"), ("Extra dienst", "O"), ("Notitie", "")]
     with open(path, "w") as f:
         f.write("datum,soort,dienst,uren,tekst\n")
@@ -59,7 +59,7 @@ def diary_csv(path, rows):
             year, rest = 1900 + i // 2000 % 200, i % 2000
             kind, shift = kinds[i % 5]
             hours = "" if i % 3 else f"{1 + i % 8}.5"
-            f.write(f"{year:04d}-{1 + rest // 170:02d}-{1 + rest % 28:02d},{kind},{shift},{hours},regel {i}\n")
+            f.write(f"{year:04d}-{1 + rest // 170:02d}-{1 + rest % 28:02d},{kind},{shift},{hours},{text} {i}\n")
 
 
 def measure(build, runs=5, rows=100_000):
@@ -83,8 +83,9 @@ def measure(build, runs=5, rows=100_000):
     def add(name, fig):
         figures.setdefault(name, []).append(fig)
 
-    csv = os.path.join(work, "in.csv")
+    csv, other = os.path.join(work, "in.csv"), os.path.join(work, "other.csv")
     diary_csv(csv, rows)
+    diary_csv(other, rows, "ander")  # the same days and kinds, none of it in the diary yet
     diary = os.path.join(work, "data", "wendeldag", "dagboek.sqlite")
     schema = ("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE entry(datum TEXT, soort TEXT, "
               "dienst TEXT, uren REAL, tekst TEXT); CREATE INDEX entry_day_kind ON entry(datum, soort);")
@@ -97,6 +98,7 @@ def measure(build, runs=5, rows=100_000):
         add("import", run([cli, "diary", "import", csv], env))
         add("import again", run([cli, "diary", "import", csv], env))
         add("export", run([cli, "diary", "export", "-o", "-"], env))
+        add("import other", run([cli, "diary", "import", other], env))
         if sqlite3:
             for f in (floor_db, floor_db + "-wal", floor_db + "-shm"):
                 if os.path.exists(f):
@@ -119,9 +121,10 @@ def rows(figures, count=100_000):
               "stats": "cli: stats --team geel, years 1-9999, CSV",
               "import": f"cli: diary import, {count:,} rows, new diary",
               "import again": f"cli: diary import, the same {count:,} rows again",
-              "export": f"cli: diary export, {count:,} rows"}
+              "export": f"cli: diary export, {count:,} rows",
+              "import other": f"cli: diary import, {count:,} other rows into a diary with {count:,} entries"}
     floors = {"days": "days floor", "stats": "stats floor", "import": "import floor", "import again": "import floor",
-              "export": "export floor"}
+              "export": "export floor", "import other": "import floor"}
     for name, label in labels.items():
         if name not in figures:
             continue
