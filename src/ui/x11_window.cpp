@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #endif
 
@@ -61,32 +62,47 @@ std::optional<QMargins> ReadExtents(xcb_connection_t* c, xcb_window_t w, xcb_ato
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 
-// The window a running window manager names on the root window, when that window names itself
-// back: a property left behind by a manager that ended names a window that is gone or another.
-std::optional<xcb_window_t> ManagerCheckWindow(xcb_connection_t* c, xcb_atom_t check, xcb_window_t on)
+// The window a check property names, when it names one.
+std::optional<xcb_window_t> CheckWindow(xcb_connection_t* c, xcb_get_property_cookie_t cookie)
 {
-    const Reply<xcb_get_property_reply_t> r(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, on, check, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
+    const Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, cookie, nullptr));
     if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) != 4)
         return std::nullopt;
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
 }
 
-// Whether the running window manager lists `atom` in _NET_SUPPORTED.
-bool ManagerSupports(xcb_connection_t* c, xcb_atom_t atom)
+// Whether the running window manager lists `name` in _NET_SUPPORTED; nothing when no manager
+// runs. A manager runs when the window the root's _NET_SUPPORTING_WM_CHECK names names itself
+// back: a property left behind by a manager that ended names a window that is gone or another.
+// Requests that do not wait for each other's answers go out together: three round trips, as
+// the window asks this while it is made. `atomOut` gets the atom of `name`.
+std::optional<bool> ManagerSupports(xcb_connection_t* c, const char* name, xcb_atom_t* atomOut = nullptr)
 {
+    const char* const names[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", name};
+    xcb_intern_atom_cookie_t asked[std::size(names)];
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        asked[i] = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(names[i])), names[i]);
+    xcb_atom_t atoms[std::size(names)];
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        const Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, asked[i], nullptr));
+        atoms[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    const auto [check, supportedAtom, atom] = atoms;
+    if (atomOut)
+        *atomOut = atom;
     const xcb_window_t root = Root(c);
-    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
-    const std::optional<xcb_window_t> wm = ManagerCheckWindow(c, check, root);
-    if (!wm || ManagerCheckWindow(c, check, *wm) != wm)
+    const xcb_get_property_cookie_t rootCheck = xcb_get_property(c, 0, root, check, XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
+    const xcb_get_property_cookie_t supportedAsked
+        = xcb_get_property(c, 0, root, supportedAtom, XCB_ATOM_ATOM, 0, 4096);
+    const std::optional<xcb_window_t> wm = CheckWindow(c, rootCheck);
+    const Reply<xcb_get_property_reply_t> supported(xcb_get_property_reply(c, supportedAsked, nullptr));
+    if (!wm || CheckWindow(c, xcb_get_property(c, 0, *wm, check, XCB_GET_PROPERTY_TYPE_ANY, 0, 1)) != wm)
+        return std::nullopt;
+    if (atom == XCB_ATOM_NONE || !supported || supported->format != 32)
         return false;
-    const Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
-    if (!r || r->format != 32)
-        return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
-    const int n = xcb_get_property_value_length(r.get()) / 4;
-    return std::find(atoms, atoms + n, atom) != atoms + n;
+    const auto* listed = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+    const int n = xcb_get_property_value_length(supported.get()) / 4;
+    return std::find(listed, listed + n, atom) != listed + n;
 }
 
 } // namespace
@@ -116,8 +132,8 @@ bool RequestFrameExtents(QWindow* window)
     xcb_connection_t* c = Connection();
     if (!c || !window)
         return false;
-    const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    if (request == XCB_ATOM_NONE || !ManagerSupports(c, request))
+    xcb_atom_t request = XCB_ATOM_NONE;
+    if (!ManagerSupports(c, "_NET_REQUEST_FRAME_EXTENTS", &request).value_or(false))
         return false;
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
@@ -154,11 +170,7 @@ std::optional<bool> ManagerKeepsOnTop()
     xcb_connection_t* c = Connection();
     if (!c)
         return std::nullopt;
-    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
-    const std::optional<xcb_window_t> wm = ManagerCheckWindow(c, check, Root(c));
-    if (!wm || ManagerCheckWindow(c, check, *wm) != wm)
-        return std::nullopt;
-    return ManagerSupports(c, Atom(c, "_NET_WM_STATE_ABOVE"));
+    return ManagerSupports(c, "_NET_WM_STATE_ABOVE");
 }
 
 void SetEmptyTitle(QWindow* window)

@@ -1,6 +1,7 @@
 // The main window under a real X server with no window manager (Xvfb alone), and with one that
 // lists some of the window manager requests on the root window and never answers any: the
-// window asks for its frame only where the request is listed, and opens centred at once.
+// window asks for its frame only where the request is listed, and opens centred at once; what
+// the manager lists is read only while the manager runs.
 // Every test is skipped, visibly, where no X server can start.
 #include "fake_dialogs.h"
 #include "ui/kal.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace wd::test {
@@ -35,7 +37,8 @@ QString Output(const QString& program, const QStringList& args)
 
 // What a window manager says of itself on the root window, written there by hand: the root
 // window as its check window (it names itself) and the one request it lists. Empty: no manager.
-void PretendManager(const QString& supported)
+// With `ended`, the check names a window that is gone, as a manager that ended leaves it.
+void PretendManager(const QString& supported, bool ended = false)
 {
     Output(QStringLiteral("xprop"),
            {QStringLiteral("-root"), QStringLiteral("-remove"), QStringLiteral("_NET_SUPPORTED")});
@@ -49,7 +52,8 @@ void PretendManager(const QString& supported)
     ASSERT_FALSE(root.isEmpty());
     Output(QStringLiteral("xprop"),
            {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("_NET_SUPPORTING_WM_CHECK"),
-            QStringLiteral("32x"), QStringLiteral("-set"), QStringLiteral("_NET_SUPPORTING_WM_CHECK"), root});
+            QStringLiteral("32x"), QStringLiteral("-set"), QStringLiteral("_NET_SUPPORTING_WM_CHECK"),
+            ended ? QStringLiteral("0x1fffff") : root});
     Output(QStringLiteral("xprop"),
            {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("_NET_SUPPORTED"), QStringLiteral("32a"),
             QStringLiteral("-set"), QStringLiteral("_NET_SUPPORTED"), supported});
@@ -74,15 +78,20 @@ TEST(OpeningWithoutAnAnsweringManager, AsksOnlyWhereListedAndOpensCentredAtOnce)
     struct Case {
         const char* manager;
         QString supported;
+        bool ended;
         bool asks;
+        std::optional<bool> keepsOnTop; // nothing: no manager runs
     };
     const Case cases[] = {
-        {"none", QString(), false},
-        {"lists another request", QStringLiteral("_NET_WM_NAME"), false},
-        {"lists the request, never answers", QStringLiteral("_NET_REQUEST_FRAME_EXTENTS"), true},
+        {"none", QString(), false, false, std::nullopt},
+        {"lists another request", QStringLiteral("_NET_WM_NAME"), false, false, false},
+        {"lists the request, never answers", QStringLiteral("_NET_REQUEST_FRAME_EXTENTS"), false, true, false},
+        {"lists the above state", QStringLiteral("_NET_WM_STATE_ABOVE"), false, false, true},
+        {"ended, its list left behind", QStringLiteral("_NET_REQUEST_FRAME_EXTENTS"), true, false, std::nullopt},
     };
     for (const Case& c : cases) {
-        PretendManager(c.supported);
+        PretendManager(c.supported, c.ended);
+        EXPECT_EQ(x11::ManagerKeepsOnTop(), c.keepsOnTop) << c.manager;
         ManualTimeSource clock{QDateTime(QDate(2026, 12, 15), QTime(12, 0))};
         AppState state;
         state.texts = SheetTexts::Dutch();
