@@ -98,7 +98,7 @@ QAction* AddAction(QMenu* menu, const QString& text, const QKeySequence& shortcu
 } // namespace
 
 TScherm::TScherm(AppState& state, const wd::TimeSource& time, Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), state_(state), time_(time), dialogs_(dialogs)
+    : QMainWindow(parent), state_(state), time_(time), dialogs_(dialogs), compositorSizing_(kSettleDelay)
 {
     InitWendeldagResources();
     // The minimum is on the outer size and the window opens centred with its frame: ask the
@@ -950,6 +950,10 @@ void TScherm::resizeEvent(QResizeEvent* event)
 #ifndef Q_OS_WIN
     // Only sizes the user or the window manager chose; our own resizes are not spontaneous.
     if (event->spontaneous() && isVisible() && windowState() == Qt::WindowNoState) {
+        if (wayland::Available()) {
+            AnswerCompositorSize(event->oldSize(), event->size());
+            return;
+        }
         if (!settleTimer_->isActive() && x11::MouseButtonDown()) {
             // The first step of a drag: the mouse sits on the edge it holds.
             const QPoint p = QCursor::pos();
@@ -985,22 +989,10 @@ void TScherm::KeepProportionAfterResize()
     settledFrame_ = outer;
     if (!isVisible() || windowState() != Qt::WindowNoState)
         return;
-    // A window manager that insists on its size gets one answer, not a tug of war. A Wayland
-    // compositor tells nobody when its resize drag ends; it sends its last size once more as the
-    // button comes up, and only from then on takes the window's own. So there it gets one
-    // answer more.
-    const bool again = inner.size() == adjustedFrom_;
-    if (again) {
-        if (!wayland::Available() || std::exchange(answeredAgain_, true))
-            return;
-    } else {
-        answeredAgain_ = false;
-    }
-    // Answered again, the edge is the one the drag held, not the step back from our own answer.
-    const int edge = again   ? answeredEdge_
-        : held && *held != 0 ? *held
-                             : DraggedEdge(ToRect(before), ToRect(outer), std::nullopt);
-    answeredEdge_ = edge;
+    // A window manager that insists on its size gets one answer, not a tug of war.
+    if (inner.size() == adjustedFrom_)
+        return;
+    const int edge = held && *held != 0 ? *held : DraggedEdge(ToRect(before), ToRect(outer), std::nullopt);
     const int a = (inner.top() - outer.top()) + menuBar()->height();
     const Rect kept = KeepProportion(ToRect(outer), edge, a);
     const QRect keptOuter(QPoint(kept.Left, kept.Top), QPoint(kept.Right - 1, kept.Bottom - 1));
@@ -1009,6 +1001,22 @@ void TScherm::KeepProportionAfterResize()
     adjustedFrom_ = inner.size();
     setGeometry(keptOuter.marginsRemoved(FrameMargins()));
     settledFrame_ = keptOuter;
+}
+
+void TScherm::AnswerCompositorSize(const QSize& own, const QSize& offered)
+{
+    // Answered at once, the proportion holds while the edge is held. Where the compositor keeps
+    // the window is its own: only the size is answered.
+    const QMargins m = FrameMargins();
+    const auto outer = [&m](const QSize& s) {
+        return WindowSize{s.width() + m.left() + m.right(), s.height() + m.top() + m.bottom()};
+    };
+    const std::optional<WindowSize> kept = compositorSizing_.Answer(
+        outer(own), outer(offered), m.top() + menuBar()->height(), answeredAt_.isValid() ? answeredAt_.elapsed() : 0);
+    if (!kept)
+        return;
+    answeredAt_.start();
+    resize(QSize(kept->Width, kept->Height).shrunkBy(m));
 }
 
 #ifdef Q_OS_WIN

@@ -9,6 +9,7 @@
 #include "window_rules/day_details.h"
 #include "window_rules/kal_logic.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 #include <QMargins>
@@ -180,6 +181,7 @@ private:
     bool CurrentMonthShown() const;
     void UpdateMinimumSize();
     void KeepProportionAfterResize();
+    void AnswerCompositorSize(const QSize& own, const QSize& offered);
     QMargins FrameMargins() const;
     void PlaceCentred();
     void LookForLateFrame();
@@ -250,8 +252,9 @@ private:
     // Where the window system offers no drag rectangle: the proportion after a resize settles.
     QTimer* settleTimer_ = nullptr;
     QSize adjustedFrom_;
-    bool answeredAgain_ = false;    // Wayland: the size came back once more after a resize ended
-    int answeredEdge_ = 0;          // the edge the last answer kept
+    // Wayland: the compositor's sizes answered at once, and when the last answer went out.
+    CompositorSizing compositorSizing_;
+    QElapsedTimer answeredAt_;
     QRect settledFrame_;            // the outer rectangle before the resize that is settling
     std::optional<int> dragEdge_;   // the edge the mouse holds, seen at the first resize
     std::optional<QMargins> frame_; // the frame, asked of the window manager before mapping

@@ -119,6 +119,36 @@ int DraggedEdge(const Rect& before, const Rect& after, const std::optional<Scree
     return int(top ? SizingEdge::Top : SizingEdge::Bottom);
 }
 
+std::optional<WindowSize> CompositorSizing::Answer(WindowSize own, WindowSize offered, int a,
+                                                   std::int64_t sinceAnswerMs)
+{
+    // A side moved by a pixel or two is the compositor's rounding (mutter keeps the height about
+    // its middle), not the pointer.
+    const auto moved = [](int from, int to) { return std::abs(to - from) > 2; };
+    // A size that keeps one side of the drag's start belongs to the same drag, and the side that
+    // changed leads; any other starts a drag from the window's own size. A size offered again, or
+    // one with no side moved, keeps the edge it had, not the step back from the answer.
+    const bool repeated = offered == offered_;
+    offered_ = offered;
+    if (base_ == WindowSize{} || (moved(base_.Width, offered.Width) && moved(base_.Height, offered.Height)))
+        base_ = own;
+    if (offered != answered_ || sinceAnswerMs >= pauseMs_)
+        sameAnswers_ = 0;
+    if (sameAnswers_ >= 2)
+        return std::nullopt;
+    const bool wider = moved(base_.Width, offered.Width);
+    const bool taller = moved(base_.Height, offered.Height);
+    if (!repeated && (wider || taller))
+        edge_ = int(wider && taller ? SizingEdge::BottomLeft : wider ? SizingEdge::Right : SizingEdge::Bottom);
+    const Rect kept = KeepProportion(Rect{0, 0, offered.Width, offered.Height}, edge_, a);
+    const WindowSize keptSize{kept.Right - kept.Left, kept.Bottom - kept.Top};
+    if (keptSize == offered)
+        return std::nullopt;
+    answered_ = offered;
+    ++sameAnswers_;
+    return keptSize;
+}
+
 namespace {
 
 int DigitValue(QChar c, bool hex)

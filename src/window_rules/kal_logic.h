@@ -57,6 +57,33 @@ struct ScreenPoint {
 };
 int DraggedEdge(const Rect& before, const Rect& after, const std::optional<ScreenPoint>& mouse);
 
+// Where the compositor sizes the window and tells neither that a drag is on nor which edge it
+// holds (Wayland): the answer to each size it offers, in outer sizes. A drag offers the size it
+// started from with the held sides moved, whatever the window answered in between; as it ends
+// it offers its last size once more, and so may the next drag as it starts.
+struct WindowSize {
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+class CompositorSizing {
+public:
+    // `pauseMs`: the same size offered this long after the answer to it is asked anew; sooner,
+    // the compositor insists, and gets two answers in a row, not a tug of war.
+    explicit CompositorSizing(int pauseMs) : pauseMs_(pauseMs) { }
+    // The window's size before the offer, the size offered, `a` as for KeepProportion, and the
+    // milliseconds since the last answer. Returns the size to take instead, if any.
+    std::optional<WindowSize> Answer(WindowSize own, WindowSize offered, int a, std::int64_t sinceAnswerMs);
+
+private:
+    int pauseMs_;
+    WindowSize base_;     // the size the drag started from
+    WindowSize offered_;  // the last size offered
+    WindowSize answered_; // the last size answered
+    int edge_ = 0;        // the edge the last size offered was taken for
+    int sameAnswers_ = 0; // answers in a row to that size
+};
+
 // The year answer as a signed 32-bit number; 0 when it does not convert. Leading blanks are
 // skipped, then an optional sign, then decimal digits or `$`, `x` or `0x` (either case) and
 // hexadecimal digits; nothing may follow. Only ASCII digits count, whatever the locale.

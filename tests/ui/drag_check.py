@@ -5,9 +5,10 @@ natively (QT_QPA_PLATFORM=wayland), and real X pointer events (xdotool, through 
 press on the right edge, the bottom edge and the bottom-right corner of the calendar's frame,
 drag, rest while the button is held and let go.
 
-After each release the calendar's frame as weston shows it (read from the Xvfb's own pixels,
-through xwd) must be back in the proportion it opened with: the height that belongs to the width
-for the right edge and the corner, the width that belongs to the height for the bottom edge.
+At each step while the button is held, and after each release, the calendar's frame as weston
+shows it (read from the Xvfb's own pixels, through xwd) must be in the proportion it opened with:
+the height that belongs to the width for the right edge and the corner, the width that belongs to
+the height for the bottom edge.
 
 Usage: drag_check.py WENDELDAG [SHOTS_FOLDER]
 Exit status 77 (skipped) when a program it needs is missing, with the reason.
@@ -175,22 +176,36 @@ def main():
             desk.pointer("mousemove", x - 40, y - 40)
             desk.pointer("mousemove", x, y)
             desk.pointer("mousedown", 1)
+            # Pressed, not moved yet: weston gives its last size again as the drag starts, and the
+            # calendar stays as it was.
+            pressed = [desk.box() for _ in range(10)]
+            if any(b != before for b in pressed):
+                desk.pointer("mouseup", 1)
+                fail(f"pressed at {what} the calendar went from {before[2:]} to "
+                     f"{next(b for b in pressed if b != before)[2:]} before the pointer moved")
+            # Held, the frame follows the pointer on the dragged side and keeps the proportion at
+            # each step: the calendar answers each size weston offers at once.
+            moved = lambda b: b and (b[2] != before[2] if dx else b[3] != before[3])
+            steps = []
             for step in range(1, 11):
                 desk.pointer("mousemove", x + dx * step // 10, y + dy * step // 10)
-            # Held: the frame follows the pointer on the dragged side; the calendar may answer
-            # while the pointer rests, and the compositor gives its size once more on release.
-            moved = lambda b: b and (b[2] != before[2] if dx else b[3] != before[3])
+                steps.append(desk.box())
             held = wait_for(lambda: (lambda b: b if moved(b) else None)(desk.box()), 10)
             if not held:
                 desk.pointer("mouseup", 1)
                 fail(f"held at {what} and dragged, the calendar stayed {before[2:]}")
-            wait_for(lambda: in_proportion(desk.box(), not dx), 3)
+            steps.append(held)
             desk.save(shots, f"drag-weston-{what.split()[-2]}-held.png")
+            wrong = [b for b in steps if moved(b) and not in_proportion(b, not dx)]
+            if wrong:
+                desk.pointer("mouseup", 1)
+                fail(f"while {what} was held the calendar was {wrong[0][2:]}, not about {wanted(wrong[0], not dx)} "
+                     f"(out of proportion at {len(wrong)} of {len(steps)} steps)")
             desk.pointer("mouseup", 1)
             desk.pointer("mousemove", WIDTH + 60, HEIGHT + 60)  # off weston's output
             # weston gives its last size once more as the button comes up, and the calendar answers
-            # that after a pause: the frame may leave the proportion for a moment, and must end in it,
-            # seen on 20 screenshots in a row.
+            # that too: the frame may leave the proportion for a moment, and must end in it, seen
+            # on 20 screenshots in a row.
             after, steady = None, 0
             for _ in range(400):
                 b = desk.box() or (0, 0, 0, 0)

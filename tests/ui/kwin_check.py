@@ -18,7 +18,6 @@ Exit status 77 (skipped) when a program it needs is missing, with the reason.
 """
 import os
 import shutil
-import time
 import subprocess
 import sys
 import tempfile
@@ -215,25 +214,17 @@ def main():
         print(f"KWin: {width} x {height} made 150 wider, the calendar took {seen[0]} x {seen[1]}")
 
         # As a resize drag ends, a compositor gives its last size once more, after the calendar
-        # answered during the drag: the calendar answers once more. A compositor that gives the
-        # same size a third time keeps it: no tug of war.
-        def give_old_height():
-            kwin_script(root, "workspace.clientList().forEach(function (c) {"
-                              " if (c.caption.indexOf('Wendeldag') == 0) { var g = c.frameGeometry;"
-                              f" c.frameGeometry = {{x: g.x, y: g.y, width: g.width, height: {height}}}; }} }});")
-        give_old_height()
+        # answered during the drag: the calendar answers once more. (A compositor that insists at
+        # once gets two answers in a row: tests/window_rules, where the clock is the test's.)
+        kwin_script(root, "workspace.clientList().forEach(function (c) {"
+                          " if (c.caption.indexOf('Wendeldag') == 0) { var g = c.frameGeometry;"
+                          f" c.frameGeometry = {{x: g.x, y: g.y, width: g.width, height: {height}}}; }} }});")
         # The old height stands only until the calendar answers; a quick answer may pass unseen.
         wait_for(lambda: lit_box(screenshot())[3] <= height + 3, 3)
         again = wait_for(lambda: (lambda b: b[2:] if abs(b[3] - wanted[1]) <= 3 else None)(lit_box(screenshot())), 10)
         if not again:
             fail(f"given its old height once more the calendar stayed {lit_box(screenshot())[2:]}, not about {wanted}")
-        give_old_height()
-        if not wait_for(lambda: lit_box(screenshot())[3] <= height + 3, 10):
-            fail("KWin could not give the calendar its old height a third time")
-        time.sleep(1.5)
-        if lit_box(screenshot())[3] > height + 3:
-            fail("the calendar answered a compositor that insists on its size a third time")
-        print(f"KWin: the old height given again, the calendar took {again[0]} x {again[1]}; a third time it kept it")
+        print(f"KWin: the old height given again, the calendar took {again[0]} x {again[1]}")
     finally:
         stop(reversed(procs))
         shutil.rmtree(root, ignore_errors=True)

@@ -10,6 +10,12 @@
 #include <limits>
 
 namespace wd {
+
+void PrintTo(const WindowSize& s, std::ostream* os)
+{
+    *os << s.Width << " x " << s.Height;
+}
+
 namespace {
 
 using namespace std::chrono;
@@ -159,6 +165,108 @@ TEST(DraggedEdge, FromTheMouseOnTheFrameElseFromTheSidesThatMoved)
         EXPECT_EQ(DraggedEdge(before, c.after, c.mouse), int(c.want)) << c.what;
     // A move is no resize.
     EXPECT_EQ(DraggedEdge(before, {200, 200, 800, 650}, ScreenPoint{750, 600}), 0);
+}
+
+// A window on a compositor as weston is: each size offered is answered (or taken) at once, and
+// the clock runs as the test says.
+struct OfferedWindow {
+    static constexpr int kA = 51;
+    WindowSize size{426, 370}; // in proportion: 426 * 3 / 4 + 51
+    CompositorSizing sizing{300};
+    std::int64_t now = 0;
+    std::int64_t answeredAt = 0;
+    int answers = 0;
+
+    void Offer(WindowSize offered, std::int64_t later)
+    {
+        now += later;
+        const std::optional<WindowSize> kept = sizing.Answer(size, offered, kA, now - answeredAt);
+        size = kept.value_or(offered);
+        if (kept) {
+            answeredAt = now;
+            ++answers;
+        }
+    }
+    // The height that belongs to the width, or (when the height leads) the width to the height.
+    bool InProportion(bool heightLeads) const
+    {
+        return heightLeads ? size.Width == size.Height * 4 / 3 - kA : size.Height == size.Width * 3 / 4 + kA;
+    }
+};
+
+TEST(CompositorSizing, EveryStepOfADragAndItsEndInProportion)
+{
+    // One drag after another on the same window, as a user makes them. The compositor offers the
+    // size the drag started from with the held sides moved, whatever the window answered; as the
+    // button comes up it offers its last size again, and as the next drag starts (twice, for two
+    // states) too.
+    struct Drag {
+        const char* what;
+        int dw, dh; // a step of the pointer
+        bool heightLeads;
+        std::int64_t restBeforeRelease;
+    };
+    const Drag drags[] = {
+        {"right edge, wider", 12, 0, false, 16},        {"right edge again, narrower", -7, 0, false, 900},
+        {"bottom edge, taller", 0, 9, true, 16},        {"bottom edge again, lower", 0, -5, true, 16},
+        {"corner, smaller", -15, -6, false, 16},        {"corner, larger", 10, 14, false, 500},
+        {"right edge after a corner", 9, 0, false, 16},
+    };
+    OfferedWindow w;
+    std::optional<WindowSize> last;
+    for (const Drag& d : drags) {
+        if (last) {
+            w.Offer(*last, 1500);
+            w.Offer(*last, 2);
+            EXPECT_TRUE(w.InProportion(false) || w.InProportion(true))
+                << d.what << ": pressed, " << w.size.Width << " x " << w.size.Height;
+        }
+        const WindowSize start = w.size;
+        for (int step = 1; step <= 10; ++step) {
+            last = WindowSize{start.Width + step * d.dw, start.Height + step * d.dh};
+            w.Offer(*last, step == 5 ? 700 : 16); // a rest while held
+            EXPECT_TRUE(w.InProportion(d.heightLeads))
+                << d.what << ", step " << step << ": " << w.size.Width << " x " << w.size.Height;
+        }
+        w.Offer(*last, d.restBeforeRelease);
+        EXPECT_TRUE(w.InProportion(d.heightLeads)) << d.what << ", let go: " << w.size.Width << " x " << w.size.Height;
+    }
+}
+
+TEST(CompositorSizing, ACompositorThatRoundsTheOtherSide)
+{
+    // mutter offers the pointer's width with the window's own height, give or take a pixel, and
+    // as the button comes up the window's size with a pixel more.
+    OfferedWindow w;
+    const WindowSize start = w.size;
+    for (int step = 1; step <= 6; ++step) {
+        w.Offer({start.Width + 20 * step, w.size.Height + step % 2}, 16);
+        EXPECT_TRUE(w.InProportion(false)) << "step " << step << ": " << w.size.Width << " x " << w.size.Height;
+    }
+    w.Offer({w.size.Width, w.size.Height + 1}, 16);
+    EXPECT_EQ(w.size, (WindowSize{start.Width + 120, (start.Width + 120) * 3 / 4 + OfferedWindow::kA}));
+}
+
+TEST(CompositorSizing, ACompositorThatInsistsAtOnceGetsTwoAnswers)
+{
+    OfferedWindow w;
+    const WindowSize insisted{576, 370}; // wider, as a tiling rule might make it
+    w.Offer(insisted, 1000);
+    w.Offer(insisted, 2);
+    EXPECT_EQ(w.answers, 2);
+    for (int i = 0; i < 5; ++i)
+        w.Offer(insisted, 2);
+    EXPECT_EQ(w.answers, 2);
+    EXPECT_EQ(w.size, insisted);
+    // The same size after a pause is asked anew, and any other size too.
+    w.Offer(insisted, 300);
+    EXPECT_EQ(w.answers, 3);
+    EXPECT_EQ(w.size, (WindowSize{576, 576 * 3 / 4 + OfferedWindow::kA}));
+    w.Offer({600, 370}, 2);
+    EXPECT_EQ(w.answers, 4);
+    // A size already in proportion needs no answer.
+    w.Offer({600, 600 * 3 / 4 + OfferedWindow::kA}, 1000);
+    EXPECT_EQ(w.answers, 4);
 }
 
 struct ParseCase {
