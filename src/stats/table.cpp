@@ -84,8 +84,12 @@ std::size_t Width(const std::string& s)
 
 void Pad(std::string& out, const std::string& cell, std::size_t width, bool right)
 {
-    const std::string fill(width - std::min(width, Width(cell)), ' ');
-    out += right ? fill + cell : cell + fill;
+    const std::size_t fill = width - std::min(width, Width(cell));
+    if (right)
+        out.append(fill, ' ');
+    out += cell;
+    if (!right)
+        out.append(fill, ' ');
 }
 
 // No cell holds a comma, a quote or a line break, so none needs quotes. Written as the cells
@@ -163,7 +167,13 @@ std::string TableText(const FiguresTable& t)
         first += g.columns;
     }
     const std::string gap = "  ";
+    std::size_t lineWidth = width.empty() ? 0 : gap.size() * (width.size() - 1);
+    for (std::size_t w : width)
+        lineWidth += w;
     std::string out;
+    // Lines are that many characters, nearly all one byte: one allocation for thousands of
+    // years of months.
+    out.reserve((lineWidth + 1) * (t.rows.size() + 3));
     first = 0;
     for (std::size_t i = 0; i < t.groups.size(); ++i) {
         const ColumnGroup& g = t.groups[i];
@@ -179,21 +189,18 @@ std::string TableText(const FiguresTable& t)
         out.pop_back();
     out += '\n';
     const auto line = [&](const std::vector<std::string>& cells) {
-        std::string l;
         for (std::size_t c = 0; c < cells.size(); ++c) {
             if (c > 0)
-                l += gap;
-            Pad(l, cells[c], width[c], c > 0);
+                out += gap;
+            Pad(out, cells[c], width[c], c > 0);
         }
-        out += l + '\n';
+        out += '\n';
     };
     line(t.columns);
     for (std::size_t r = 0; r < t.rows.size(); ++r) {
         if (r + 1 == t.rows.size()) { // a rule above the total
-            std::size_t total = 0;
-            for (std::size_t w : width)
-                total += w;
-            out += std::string(total + gap.size() * (width.size() - 1), '-') + '\n';
+            out.append(lineWidth, '-');
+            out += '\n';
         }
         line(t.rows[r]);
     }

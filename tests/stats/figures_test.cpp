@@ -2,6 +2,7 @@
 // table of diary cases.
 #include "stats/figures.h"
 #include "stats/oracle.h"
+#include "stats/table.h"
 #include "support/run_cli.h"
 #include "zone/system_zone.h"
 
@@ -308,4 +309,51 @@ TEST(Figures, PublicHolidaysAreTheLabelledDaysBesidesSummerTime)
     EXPECT_FALSE(IsPublicHoliday(MakeDate(2024, 10, 27))); // Einde zomertijd
     EXPECT_FALSE(IsPublicHoliday(MakeDate(2025, 3, 30)));  // Begin zomertijd
     EXPECT_FALSE(IsPublicHoliday(MakeDate(2024, 3, 30)));
+}
+
+// The terminal table: every row as wide as the captions, the first column to the left and
+// every other cell ending where its column ends, in every line, with a rule above the total.
+TEST(FiguresTable, EveryCellLinesUpUnderItsCaption)
+{
+    StatsInput in;
+    in.team = clYellow;
+    in.from = MakeDate(2023, 11, 5);
+    in.to = MakeDate(2024, 2, 29);
+    in.leaveAllowance = 3h;
+    const FiguresTable t = MakeFiguresTable(ComputeFigures(in), TableStyle::Dutch);
+    const std::string text = TableText(t);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), t.rows.size() + 3); // groups, captions, the rows and the rule
+    ASSERT_EQ(text.back(), '\n');
+    const std::size_t width = lines[1].size();
+    EXPECT_EQ(lines[lines.size() - 2], std::string(width, '-'));
+    std::vector<const std::vector<std::string>*> table{&t.columns};
+    std::vector<const std::string*> texts{&lines[1]};
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        table.push_back(&t.rows[r]);
+        texts.push_back(&lines[r + 2 + (r + 1 == t.rows.size())]);
+    }
+    std::vector<std::size_t> ends; // where each column ends, from the captions' line
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::vector<std::string>& cells = *table[i];
+        const std::string& line = *texts[i];
+        SCOPED_TRACE(line);
+        ASSERT_EQ(line.size(), width);
+        EXPECT_EQ(line.compare(0, cells[0].size(), cells[0]), 0);
+        std::vector<std::size_t> at(cells.size());
+        std::size_t p = line.size();
+        for (std::size_t c = cells.size() - 1; c > 0; --c) { // right to left, each cell at its end
+            ASSERT_GE(p, cells[c].size());
+            ASSERT_EQ(line.compare(p - cells[c].size(), cells[c].size(), cells[c]), 0) << c;
+            at[c] = p;
+            p -= cells[c].size();
+            while (p > 0 && line[p - 1] == ' ')
+                --p;
+        }
+        if (i == 0)
+            ends = at;
+        EXPECT_EQ(at, ends);
+    }
 }
