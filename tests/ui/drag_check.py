@@ -2,13 +2,13 @@
 """A resize by the mouse on native Wayland, as a user does it: weston with its X11 back end
 inside an Xvfb started here (weston takes its seat from that X server), the calendar on weston
 natively (QT_QPA_PLATFORM=wayland), and real X pointer events (xdotool, through XTEST) that
-press on the right edge, the bottom edge and the bottom-right corner of the calendar's frame,
-drag, rest while the button is held and let go.
+press on the right edge, the bottom edge, the bottom-right corner, the left edge and the top edge
+of the calendar's frame, drag, rest while the button is held and let go.
 
 At each step while the button is held, and after each release, the calendar's frame as weston
 shows it (read from the Xvfb's own pixels, through xwd) must be in the proportion it opened with:
-the height that belongs to the width for the right edge and the corner, the width that belongs to
-the height for the bottom edge.
+the height that belongs to the width for the side edges and the corner, the width that belongs to
+the height for the bottom and the top edge.
 
 Usage: drag_check.py WENDELDAG [SHOTS_FOLDER]
 Exit status 77 (skipped) when a program it needs is missing, with the reason.
@@ -167,7 +167,9 @@ def main():
         # (what is dragged, where on the frame it is held, how far the pointer goes)
         drags = [("the right edge", lambda b: (b[0] + b[2] - 2, b[1] + b[3] // 2), (120, 0)),
                  ("the bottom edge", lambda b: (b[0] + b[2] // 2, b[1] + b[3] - 2), (0, 90)),
-                 ("the bottom-right corner", lambda b: (b[0] + b[2] - 2, b[1] + b[3] - 2), (-150, -60))]
+                 ("the bottom-right corner", lambda b: (b[0] + b[2] - 2, b[1] + b[3] - 2), (-150, -60)),
+                 ("the left edge", lambda b: (b[0] + 1, b[1] + b[3] // 2), (-100, 0)),
+                 ("the top edge", lambda b: (b[0] + b[2] // 2, b[1] + 1), (0, -60))]
         before = start
         for what, grip, (dx, dy) in drags:
             x, y = grip(before)
