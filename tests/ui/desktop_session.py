@@ -1,9 +1,11 @@
 """What the desktop checks share: their exit statuses, waiting to a count, and the private D-Bus
 session with the accessibility bus (AT-SPI) through which they read the calendar."""
+import atexit
 import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 SKIP = 77
@@ -51,6 +53,8 @@ def enter_private_session(marker, programs, packages, wayland=False):
     environment) it returns at once. Skips first when one of `programs` (Debian: `packages`), the
     accessibility bus, Qt's Wayland plugin where `wayland` asks for it, or pyatspi is missing."""
     if os.environ.get(marker) == "1":
+        if os.environ.get("WD_SESSION_RUNTIME"):
+            atexit.register(shutil.rmtree, os.environ["WD_SESSION_RUNTIME"], True)
         return
     missing = [p for p in programs if not shutil.which(p)]
     if missing:
@@ -63,5 +67,10 @@ def enter_private_session(marker, programs, packages, wayland=False):
         import pyatspi  # noqa: F401
     except ImportError:
         skip("python3-pyatspi is not installed")
+    # The session gets a runtime folder of its own: the accessibility bus puts its socket there,
+    # and without one in ~/.cache/at-spi/bus, the same for every session of the user, where the
+    # bus of another test running at the same time takes it over and the calendar is missing from
+    # this session's accessibility tree.
+    runtime = tempfile.mkdtemp(prefix="wd-session-")
     os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv],
-               dict(os.environ, **{marker: "1"}))
+               dict(os.environ, **{marker: "1", "XDG_RUNTIME_DIR": runtime, "WD_SESSION_RUNTIME": runtime}))

@@ -15,8 +15,7 @@ its whole screen; which window is active, through AT-SPI.
 
 With "xwayland": the calendar as GNOME users get it by default, through mutter's XWayland (its
 window an X window there); "Altijd in beeld" can be ticked and keeps it over another window that
-is made active. (A phase of its own: after a calendar has ended in the same accessibility session,
-the next one was seen missing from the accessibility tree.)
+is made active.
 
 Usage: mutter_check.py WENDELDAG LAUNCHER [xwayland]
 Exit status 77 (skipped) when a program it needs is missing, with the reason.
