@@ -61,7 +61,11 @@ std::optional<ZoneFacts> SystemZone(std::string_view name, int firstYear, int la
     };
     for (int y = firstYear - 1; y <= lastYear + 1; ++y) {
         if (y == kRuleFrom + 2 * kCycle && firstYear - 1 <= kRuleFrom && repeats()) {
-            for (std::size_t i = firstAtOrAfter(yearStart(kRuleFrom + kCycle));; ++i) {
+            const std::size_t from = firstAtOrAfter(yearStart(kRuleFrom + kCycle));
+            // Room for the cycles still to come at once: thousands of years are most of the list.
+            const std::size_t cycles = std::size_t(lastYear + 2 - y) / kCycle + 1;
+            zone.transitions.reserve(zone.transitions.size() + cycles * (zone.transitions.size() - from));
+            for (std::size_t i = from;; ++i) {
                 ZoneTransition tr = zone.transitions[i];
                 tr.at += kCycleDays;
                 if (tr.at >= zone.to)
