@@ -6,9 +6,9 @@
 #include "rules/date_text.h"
 #include "rules/roster.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,10 +71,8 @@ int Days(const QStringList& args)
     char* const begin = buf.data();
     char* const flushAt = begin + kPiece - kLineMax;
     char* at = begin;
-    const auto put = [&at](std::string_view s) {
-        std::memcpy(at, s.data(), s.size());
-        at += s.size();
-    };
+    // std::copy, not memcpy: an empty label's view may have no data pointer at all.
+    const auto put = [&at](std::string_view s) { at = std::copy(s.begin(), s.end(), at); };
     const auto write = [&] {
         const std::size_t n = std::size_t(at - begin);
         at = begin;
